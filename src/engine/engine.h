@@ -1,0 +1,40 @@
+// Start-up and the command loop: reading lines, dispatching their first
+// word to console and protocol commands, and matching moves.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// ---- constants -----------------------------------------------------------
+
+constexpr int LINE_SIZE = 256;  // one read of at most 255 characters
+
+// Play status of the loop.
+constexpr uint8_t STATUS_PLAY = 0, STATUS_FORCE = 1, STATUS_SELFPLAY = 3, STATUS_EVERPLAY = 4;
+
+// ---- state ---------------------------------------------------------------
+
+extern uint8_t status;
+extern int xboard;        // 1 once a front end has said "xboard"
+extern int analyze_on;    // 1 in analysis mode
+extern int gameplay;      // 1 while the loop runs a game
+extern uint8_t gameplay_info;  // 1 extra game information, 255 in a series, 0 off
+extern int info_out;      // screen-information level of the menus
+extern FILE* gi;          // game-information trace "gameinfo.trc"
+extern double startmovetime;  // when the side to move began to think (centiseconds)
+extern int keyboard_stop;     // the search was stopped by waiting input
+extern int evermoves_160;     // engine moves a selfplay/everplay game lasts
+extern double w_ever, b_ever; // everplay points
+
+// ---- functions -----------------------------------------------------------
+
+// The command loop; returns only when standard input ends.
+void play_a_game();
+
+// Runs one input line's command (its first word is already in `xxx`).
+// Exposed for the tests of the dispatch order.
+enum class LineResult { NEXT_LINE, NEW_CYCLE, ENGINE_MOVE };
+LineResult dispatch_line(const char* line);
+
+// Restores the start-up values of the loop's state.
+void reset_engine();

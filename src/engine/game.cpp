@@ -1,0 +1,30 @@
+// Starting a game and keeping the game record.
+#include "engine/game.h"
+
+#include "board/position.h"
+
+int mpc;
+int move_count;
+int save_games;
+FILE* pgn;
+
+static constexpr char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w";
+
+void new_game() {
+    // The records of the game that ends, the table clear, the variant start
+    // strings and the clocks join here with the game-flow and clock modules.
+    strlcpy(xxx, START_POSITION);
+    make_array_ply_zero();
+    mpc = 0;
+}
+
+void turn_gamesaving_on() {
+    save_games = 1;
+    pgn = fopen("games.txt", "w");
+    if (pgn == nullptr) {
+        printf("\ncannot create games.txt\n");
+        save_games = 0;
+        return;
+    }
+    fprintf(pgn, "\n\n\n[Event \"x\"]\n");
+}

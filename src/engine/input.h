@@ -1,0 +1,24 @@
+// Standard input through a buffer of our own, so that the non-blocking poll
+// sees both what the kernel holds and what we have already read ahead.
+#pragma once
+
+// ---- functions -----------------------------------------------------------
+
+// Reads one line of at most size-1 characters, the line end included when
+// it fits (a longer line is returned in pieces). False at end of input.
+bool read_input_line(char* line, int size);
+
+// Reads one whitespace-delimited word of at most size-1 characters (the rest
+// of a longer word is skipped). False at end of input.
+bool read_input_word(char* word, int size);
+
+// Number of input bytes waiting without blocking: 0 when none, otherwise a
+// positive count (1 when the input has failed or ended, so that a search
+// polling it stops and the reader sees the end).
+int bioskey();
+
+// Interrupt handler: re-installs itself, so an interrupt changes nothing.
+void catch_sigint(int sig);
+
+// Forgets any read-ahead input (tests that swap standard input use it).
+void reset_input();

@@ -1,0 +1,45 @@
+// Thessik: start-up in its fixed order, then the command loop.
+#include <csignal>
+#include <cstdio>
+
+#include "board/board.h"
+#include "board/variants.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/input.h"
+#include "engine/version.h"
+
+int main() {
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    setvbuf(stdin, nullptr, _IONBF, 0);
+    signal(SIGINT, catch_sigint);
+
+    // settings file
+    // transposition table, key tables and their self-test
+
+    intern = 1;
+    reset_board();
+    chess_variant = 0;
+    variant = 0;
+    is_castle_allowed();
+
+    status = STATUS_PLAY;
+    two_kings = 2 * men_value[KING];
+
+    if (save_games == 0) turn_gamesaving_on();
+    new_game();
+
+    // direction table
+
+    printf("\nThessik %s  %s  %s\n", THESSIK_VERSION, THESSIK_DATE, THESSIK_AUTHOR);
+
+    // piece values of the settings
+
+    play_a_game();
+
+    if (save_games == 1) {
+        new_game();
+        fclose(pgn);
+    }
+    return 1;
+}
