@@ -1,0 +1,12 @@
+// The search display and the diagnostic stop.
+#include "console/display.h"
+
+// -- read by the transposition table and move ordering --
+
+// -- read by the evaluation --
+
+// -- read by the pawn structure and patterns --
+
+// -- read by the settings --
+
+// -- read by the game analysis --

@@ -1,0 +1,20 @@
+// The search display and the diagnostic stop.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// ---- state ---------------------------------------------------------------
+// Declarations are kept in sections by the module that reads them first, so
+// that work on several modules can proceed side by side.
+
+// -- read by the transposition table and move ordering --
+
+// -- read by the evaluation --
+
+// -- read by the pawn structure and patterns --
+
+// -- read by the settings --
+
+// -- read by the game analysis --

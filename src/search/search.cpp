@@ -1,0 +1,12 @@
+// Search driver state: iterative deepening over the ply stack.
+#include "search/search.h"
+
+// -- read by the transposition table and move ordering --
+
+// -- read by the evaluation --
+
+// -- read by the pawn structure and patterns --
+
+// -- read by the settings --
+
+// -- read by the game analysis --
