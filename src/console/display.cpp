@@ -1,6 +1,8 @@
 // The search display and the diagnostic stop.
 #include "console/display.h"
 
+// -- read by move generation --
+
 // -- read by the transposition table and move ordering --
 
 // -- read by the evaluation --

@@ -1,6 +1,8 @@
 // Search driver state: iterative deepening over the ply stack.
 #include "search/search.h"
 
+// -- read by move generation --
+
 // -- read by the transposition table and move ordering --
 
 // -- read by the evaluation --

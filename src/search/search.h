@@ -9,6 +9,8 @@
 // Declarations are kept in sections by the module that reads them first, so
 // that work on several modules can proceed side by side.
 
+// -- read by move generation --
+
 // -- read by the transposition table and move ordering --
 
 // -- read by the evaluation --

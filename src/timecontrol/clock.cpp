@@ -1,6 +1,8 @@
 // Clocks, levels and the time allotted to a move.
 #include "timecontrol/clock.h"
 
+// -- read by move generation --
+
 // -- read by the transposition table and move ordering --
 
 // -- read by the evaluation --
