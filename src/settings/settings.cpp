@@ -190,33 +190,24 @@ static const char* yes_no(int32_t v) {
 
 // In shatranj the evaluation weights read after the variant key are forced
 // to the values that suit its weak pieces.
+// clang-format off
 static int32_t shatranj_weight(int index, int32_t value) {
     if (shatranj_variant == 0) return value;
     switch (index) {
-        case INI_EXCHANGE_FACTOR:
-            return 50;
-        case INI_BISHOP_PAIR:
-            return 10;
-        case INI_KING_IN_CENTRE:
-            return 1;
-        case INI_KING_IN_CORNER:
-            return 0;
-        case INI_PIECES_NEAR_ENEMY_KING:
-            return 0;
-        case INI_ROOKS_PLACEMENT:
-            return 0;
-        case INI_MOBILITY_WEIGHT:
-            return 16;
-        case INI_OPEN_WEIGHT:
-            return 16;
-        case INI_KING_SAFETY_WEIGHT:
-            return 2;
-        case INI_PAWN_STRUCTURE_WEIGHT:
-            return 16;
-        default:
-            return value;
+        case INI_EXCHANGE_FACTOR:        return 50;
+        case INI_BISHOP_PAIR:            return 10;
+        case INI_KING_IN_CENTRE:         return 1;
+        case INI_KING_IN_CORNER:         return 0;
+        case INI_PIECES_NEAR_ENEMY_KING: return 0;
+        case INI_ROOKS_PLACEMENT:        return 0;
+        case INI_MOBILITY_WEIGHT:        return 16;
+        case INI_OPEN_WEIGHT:            return 16;
+        case INI_KING_SAFETY_WEIGHT:     return 2;
+        case INI_PAWN_STRUCTURE_WEIGHT:  return 16;
+        default:                         return value;
     }
 }
+// clang-format on
 
 static void apply_variant_request(int index, int32_t value) {
     if (ini_global[index] == nullptr) return;  // the pawn freeze selects nothing
