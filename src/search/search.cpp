@@ -2,6 +2,9 @@
 #include "search/search.h"
 
 // -- read by move generation --
+double tv_pat = 0;
+int32_t best_score[MAXPLY];
+int32_t draw_score = 0;
 
 // -- read by the transposition table and move ordering --
 

@@ -10,6 +10,9 @@
 // that work on several modules can proceed side by side.
 
 // -- read by move generation --
+extern double tv_pat;                  // stalemates met in this search
+extern int32_t best_score[MAXPLY];     // the node's value so far, White's view
+extern int32_t draw_score;             // the score of a draw, White's view
 
 // -- read by the transposition table and move ordering --
 
