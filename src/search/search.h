@@ -17,6 +17,24 @@ extern int32_t draw_score;             // the score of a draw, White's view
 // -- read by the transposition table and move ordering --
 
 // -- read by the evaluation --
+extern double tv_nodes;                    // nodes made in this search
+extern int8_t ply_1;                       // always ply - 1
+extern int8_t iteration;
+extern int8_t first_sel_ply;               // first selective ply of the current line
+extern int8_t king_in_check[MAXPLY];       // 1: the side to move at that ply is in check
+extern int32_t start_best_score[MAXPLY];   // [0]: -30000 White to move at the root, 30000 Black
+extern int32_t random_move;                // random offset, redrawn for every root move
+extern int32_t black_8;                    // black men on their home squares at the root
+extern int32_t dummy_search;               // 1 during the command loop's one-ply search
+extern int32_t draw_score;                 // the score of a draw, White's point of view
+extern int8_t move_to_before[MAXPLY];      // code captured by the move made from that ply
+// Game history for repetitions: key words of the game's positions, oldest
+// first; game_pointer is the newest entry, -1 when empty.
+constexpr int GAME_HISTORY_SIZE = 104;
+extern uint32_t game_id[GAME_HISTORY_SIZE], game_idx[GAME_HISTORY_SIZE],
+    game_idx2[GAME_HISTORY_SIZE];
+extern int32_t game_pointer;
+
 
 // -- read by the pawn structure and patterns --
 
