@@ -18,7 +18,6 @@ int32_t start_best_score[MAXPLY];
 int32_t random_move = 0;
 int32_t black_8 = 0;
 int32_t dummy_search = 0;
-int32_t draw_score = 0;
 int8_t move_to_before[MAXPLY];
 uint32_t game_id[GAME_HISTORY_SIZE], game_idx[GAME_HISTORY_SIZE], game_idx2[GAME_HISTORY_SIZE];
 int32_t game_pointer = -1;

@@ -26,7 +26,6 @@ extern int32_t start_best_score[MAXPLY];   // [0]: -30000 White to move at the r
 extern int32_t random_move;                // random offset, redrawn for every root move
 extern int32_t black_8;                    // black men on their home squares at the root
 extern int32_t dummy_search;               // 1 during the command loop's one-ply search
-extern int32_t draw_score;                 // the score of a draw, White's point of view
 extern int8_t move_to_before[MAXPLY];      // code captured by the move made from that ply
 // Game history for repetitions: key words of the game's positions, oldest
 // first; game_pointer is the newest entry, -1 when empty.

@@ -132,6 +132,7 @@ int32_t time_adjust = ini_builtin[INI_ADJUST_TIME];
 // The 32-bit global of every key, in key order. The two depth bytes and the
 // keys without effect have none.
 static_assert(std::is_same_v<int, int32_t>, "the variant requests are ints");
+// clang-format off
 static int32_t* const ini_global[INI_KEY_USED] = {
     &nightrider_variant, &knightmate_variant, &chancellor_variant, &archbishop_variant,
     &knightwazir_variant, &knightferz_variant, &knightthessik_variant, &knightalfil_variant,
@@ -145,12 +146,13 @@ static int32_t* const ini_global[INI_KEY_USED] = {
     &wmobil, &wcentr, &wopen, &weightkingsaf, &wrand, &wpawn,
     &resign_on, &time_adjust,
 };
+// clang-format on
 
 // Names printed when a variant request is set; none for the pawn freeze.
 static constexpr const char* variant_name[INI_QUIET_EXPERIMENT] = {
-    "nightrider", "knightmate", "chancellor", "archbishop", "knightwazir", "knightferz",
-    "knightthessik", "knightalfil", "extinct", "gridchess", "rooksquare", nullptr,
-    "shatranj", "fischerandom", "nocastle", "wildcastle",
+    "nightrider",    "knightmate",   "chancellor", "archbishop", "knightwazir", "knightferz",
+    "knightthessik", "knightalfil",  "extinct",    "gridchess",  "rooksquare",  nullptr,
+    "shatranj",      "fischerandom", "nocastle",   "wildcastle",
 };
 
 // ---- value conversion ----------------------------------------------------
@@ -179,27 +181,33 @@ static int32_t current_setting(int index) {
 
 // ---- applying one setting ------------------------------------------------
 
-static const char* on_off(int32_t v) { return v != 0 ? "on" : "off"; }
-static const char* yes_no(int32_t v) { return v != 0 ? "yes" : "no"; }
+static const char* on_off(int32_t v) {
+    return v != 0 ? "on" : "off";
+}
+static const char* yes_no(int32_t v) {
+    return v != 0 ? "yes" : "no";
+}
 
 // In shatranj the evaluation weights read after the variant key are forced
 // to the values that suit its weak pieces.
+// clang-format off
 static int32_t shatranj_weight(int index, int32_t value) {
     if (shatranj_variant == 0) return value;
     switch (index) {
-        case INI_EXCHANGE_FACTOR: return 50;
-        case INI_BISHOP_PAIR: return 10;
-        case INI_KING_IN_CENTRE: return 1;
-        case INI_KING_IN_CORNER: return 0;
+        case INI_EXCHANGE_FACTOR:        return 50;
+        case INI_BISHOP_PAIR:            return 10;
+        case INI_KING_IN_CENTRE:         return 1;
+        case INI_KING_IN_CORNER:         return 0;
         case INI_PIECES_NEAR_ENEMY_KING: return 0;
-        case INI_ROOKS_PLACEMENT: return 0;
-        case INI_MOBILITY_WEIGHT: return 16;
-        case INI_OPEN_WEIGHT: return 16;
-        case INI_KING_SAFETY_WEIGHT: return 2;
-        case INI_PAWN_STRUCTURE_WEIGHT: return 16;
-        default: return value;
+        case INI_ROOKS_PLACEMENT:        return 0;
+        case INI_MOBILITY_WEIGHT:        return 16;
+        case INI_OPEN_WEIGHT:            return 16;
+        case INI_KING_SAFETY_WEIGHT:     return 2;
+        case INI_PAWN_STRUCTURE_WEIGHT:  return 16;
+        default:                         return value;
     }
 }
+// clang-format on
 
 static void apply_variant_request(int index, int32_t value) {
     if (ini_global[index] == nullptr) return;  // the pawn freeze selects nothing
@@ -219,14 +227,18 @@ static void echo_search_setting(int index) {
             if (quiet_depth_ply != 0 && experiment_quiet != 0)
                 printf("quiet depth                  = %d\n", quiet_depth_ply);
             break;
-        case INI_PAWN_PIECE_VALUE: printf("pawn piece value             = %d\n", pawn_value); break;
+        case INI_PAWN_PIECE_VALUE:
+            printf("pawn piece value             = %d\n", pawn_value);
+            break;
         case INI_KNIGHT_PIECE_VALUE:
             printf("knight piece value           = %d\n", knight_value);
             break;
         case INI_BISHOP_PIECE_VALUE:
             printf("bishop piece value           = %d\n", bishop_value);
             break;
-        case INI_ROOK_PIECE_VALUE: printf("rook piece value             = %d\n", rook_value); break;
+        case INI_ROOK_PIECE_VALUE:
+            printf("rook piece value             = %d\n", rook_value);
+            break;
         case INI_QUEEN_PIECE_VALUE:
             printf("queen piece value            = %d\n", queen_value);
             break;
@@ -249,7 +261,8 @@ static void echo_search_setting(int index) {
             printf("always_cut_search            = %s\n",
                    always_cut != 0 ? "yes [always]" : "no [only material]");
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -257,9 +270,12 @@ static void echo_switch_setting(int index) {
     switch (index) {
         case INI_SIMPLE_KILLERS:
             printf("simple_killers               = ");
-            if (s_kill == 1 || s_kill == 2) printf("%d [mate]\n", s_kill);
-            else if (s_kill != 0) printf("%d [advanced]\n", s_kill);
-            else printf("no\n");
+            if (s_kill == 1 || s_kill == 2)
+                printf("%d [mate]\n", s_kill);
+            else if (s_kill != 0)
+                printf("%d [advanced]\n", s_kill);
+            else
+                printf("no\n");
             break;
         case INI_USE_HASHTABLES:
             printf("use_hashtables               = %s\n", swhash < 1 ? "no" : "yes");
@@ -271,22 +287,30 @@ static void echo_switch_setting(int index) {
             break;
         case INI_SELEKTIV_SEARCH_DYNAMIC:
             printf("selektiv search dynamic      = ");
-            if (it4_qdyn == 8) printf("normal\n");
-            else if (it4_qdyn == 100) printf("off\n");
-            else printf("%d\n", it4_qdyn);
+            if (it4_qdyn == 8)
+                printf("normal\n");
+            else if (it4_qdyn == 100)
+                printf("off\n");
+            else
+                printf("%d\n", it4_qdyn);
             break;
         case INI_FULL_EVALUATION:
             printf("full evaluation              = %s\n",
                    full_evalu != 0 ? "yes" : "no/only material");
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 static void echo_eval_setting(int index) {
     switch (index) {
-        case INI_EXCHANGE_FACTOR: printf("exchange factor              = %d\n", exchf); break;
-        case INI_BISHOP_PAIR: printf("bishop pair                  = %d\n", bishoppair); break;
+        case INI_EXCHANGE_FACTOR:
+            printf("exchange factor              = %d\n", exchf);
+            break;
+        case INI_BISHOP_PAIR:
+            printf("bishop pair                  = %d\n", bishoppair);
+            break;
         case INI_KING_IN_CENTRE:
             printf("king in centre               = %s\n", yes_no(king_centre));
             break;
@@ -299,9 +323,15 @@ static void echo_eval_setting(int index) {
         case INI_ROOKS_PLACEMENT:
             printf("rooks placement              = %s\n", yes_no(rook_placement));
             break;
-        case INI_MOBILITY_WEIGHT: printf("mobility weight              = %d\n", wmobil); break;
-        case INI_CENTRE_WEIGHT: printf("centre weight                = %d\n", wcentr); break;
-        case INI_OPEN_WEIGHT: printf("open weight                  = %d\n", wopen); break;
+        case INI_MOBILITY_WEIGHT:
+            printf("mobility weight              = %d\n", wmobil);
+            break;
+        case INI_CENTRE_WEIGHT:
+            printf("centre weight                = %d\n", wcentr);
+            break;
+        case INI_OPEN_WEIGHT:
+            printf("open weight                  = %d\n", wopen);
+            break;
         case INI_KING_SAFETY_WEIGHT:
             printf("king safety weight           = %d\n", weightkingsaf);
             break;
@@ -315,8 +345,11 @@ static void echo_eval_setting(int index) {
         case INI_RESIGN_IN_LOST_POSITION:
             printf("resign in lost position      = %s\n", yes_no(resign_on));
             break;
-        case INI_ADJUST_TIME: printf("adjust time value            = %d\n", time_adjust); break;
-        default: break;
+        case INI_ADJUST_TIME:
+            printf("adjust time value            = %d\n", time_adjust);
+            break;
+        default:
+            break;
     }
 }
 
@@ -330,13 +363,19 @@ static void apply_ini_setting(int index, int32_t value) {
     value = shatranj_weight(index, value);
     if (index == INI_OPEN_RANDOM_MOVES_WEIGHT && variant != 0) value = 16;
 
-    if (index == INI_BRUTE_FORCE_DEPTH) last_iteration = static_cast<int8_t>(value & 0xFF);
-    else if (index == INI_SELECTIVE_DEPTH) ant_sel_ply = static_cast<int8_t>(value & 0xFF);
-    else if (ini_global[index] != nullptr) *ini_global[index] = value;
+    if (index == INI_BRUTE_FORCE_DEPTH)
+        last_iteration = static_cast<int8_t>(value & 0xFF);
+    else if (index == INI_SELECTIVE_DEPTH)
+        ant_sel_ply = static_cast<int8_t>(value & 0xFF);
+    else if (ini_global[index] != nullptr)
+        *ini_global[index] = value;
 
-    if (index < INI_SIMPLE_KILLERS) echo_search_setting(index);
-    else if (index < INI_EXCHANGE_FACTOR) echo_switch_setting(index);
-    else echo_eval_setting(index);
+    if (index < INI_SIMPLE_KILLERS)
+        echo_search_setting(index);
+    else if (index < INI_EXCHANGE_FACTOR)
+        echo_switch_setting(index);
+    else
+        echo_eval_setting(index);
 }
 
 void SetINIKey(const char* key, const char* value) {

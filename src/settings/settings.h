@@ -10,10 +10,10 @@
 
 // ---- constants -----------------------------------------------------------
 
-constexpr int INI_KEY_SLOTS = 200;      // entries of the key table
-constexpr int INI_KEY_SIZE = 150;       // characters per entry
-constexpr int INI_KEY_USED = 49;        // entries holding a key name
-constexpr int INI_KEY_WORD_SIZE = 120;  // buffer of a key word read from the file
+constexpr int INI_KEY_SLOTS = 200;         // entries of the key table
+constexpr int INI_KEY_SIZE = 150;          // characters per entry
+constexpr int INI_KEY_USED = 49;           // entries holding a key name
+constexpr int INI_KEY_WORD_SIZE = 120;     // buffer of a key word read from the file
 constexpr int INI_VALUE_WORD_SIZE = 4000;  // buffer of a value word
 inline constexpr char INI_FILE_NAME[] = "thessik.ini";
 
