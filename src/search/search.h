@@ -15,6 +15,20 @@ extern int32_t best_score[MAXPLY];     // the node's value so far, White's view
 extern int32_t draw_score;             // the score of a draw, White's view
 
 // -- read by the transposition table and move ordering --
+extern int8_t make_move_status;           // 0 expand, 2 cut by static value, 3 finished
+extern int8_t readsw;                     // result of the table probe
+extern int32_t scoretohash;               // score of the next table store; 31111 none
+extern int8_t plus3;                      // 3 when the node's score is a static evaluation
+extern int32_t mms[MAXPLY];               // the node's plain minimax value so far
+extern int8_t best_move_fr[MAXPLY], best_move_to[MAXPLY];  // best move of the node; 1, 1 none
+extern int8_t is_this_a_sel_ply[MAXPLY];  // 1 when the node was a stand-pat node
+extern int32_t sel_delay[MAXPLY];         // extension credit
+extern int8_t last_ply;                   // leaf ply of the current line
+extern int8_t sel_ply_now;                // 1 while a stand-pat node is expanded
+extern int8_t any_sel_moves[MAXPLY];      // [0]: set by the move maker, read by move selection
+// The two killer moves of the side to move at each ply.
+extern int8_t simple_kill1_fr[MAXPLY], simple_kill1_to[MAXPLY];
+extern int8_t simple_kill2_fr[MAXPLY], simple_kill2_to[MAXPLY];
 
 // -- read by the evaluation --
 extern double tv_nodes;                    // nodes made in this search
