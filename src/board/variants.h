@@ -1,9 +1,84 @@
 // Movement descriptors of the men and the chess variants.
+//
+// A descriptor is a byte list {reach, step, step, .., 111}: reach 7 makes the
+// man a rider that repeats each step until it meets a man or the border, any
+// other reach a leaper that takes each step once. The generator walks the
+// five live descriptors; a variant replaces some of them, changes values and
+// letters, and sets a variant code that switches a few rules on.
 #pragma once
 
 #include <cstdint>
 
+// ---- constants -----------------------------------------------------------
+
+constexpr int DESC_SIZE = 20;    // room of a live descriptor
+constexpr int8_t DESC_END = 111; // ends a descriptor and a step list
+constexpr int8_t RIDER = 7;      // reach of a rider
+
+// Variant codes (`chess_variant`).
+constexpr uint8_t VARIANT_ORTHODOX = 0;
+constexpr uint8_t VARIANT_PAWNFREEZE = 1;  // men frozen by pawns
+constexpr uint8_t VARIANT_KNIGHTMATE = 2;
+constexpr uint8_t VARIANT_CHANCELLOR = 3;
+constexpr uint8_t VARIANT_ARCHBISHOP = 4;
+constexpr uint8_t VARIANT_NIGHTRIDER = 5;
+constexpr uint8_t VARIANT_KNIGHTWAZIR = 6;
+constexpr uint8_t VARIANT_KNIGHTFERZ = 7;
+constexpr uint8_t VARIANT_KNIGHTTHESSIK = 8;
+constexpr uint8_t VARIANT_KNIGHTALFIL = 9;
+constexpr uint8_t VARIANT_GRIDCHESS = 11;
+constexpr uint8_t VARIANT_SHATRANJ = 12;
+constexpr uint8_t VARIANT_FISCHERANDOM = 13;
+constexpr uint8_t VARIANT_NOCASTLE = 14;
+constexpr uint8_t VARIANT_WILDCASTLE = 15;
+constexpr uint8_t VARIANT_ROOKSQUARE = 51;
+constexpr uint8_t VARIANT_EXTINCT = 52;
+
+// Orthodox descriptors, copied into the live ones at start-up.
+inline constexpr int8_t nc_king[] = {1, -1, 9, 10, 11, 1, -9, -10, -11, 111};
+inline constexpr int8_t nc_queen[] = {7, -1, 9, 10, 11, 1, -9, -10, -11, 111};
+inline constexpr int8_t nc_rook[] = {7, -1, 10, 1, -10, 111};
+inline constexpr int8_t nc_bishop[] = {7, 9, 11, -9, -11, 111};
+inline constexpr int8_t nc_knight[] = {1, 8, 19, 21, 12, -8, -19, -21, -12, 111};
+
+// Step lists the fairy knights add to the knight's leaps.
+inline constexpr int8_t wazir[] = {-1, 10, 1, -10, 111};     // one square orthogonally
+inline constexpr int8_t ferz[] = {-9, 11, 9, -11, 111};      // one square diagonally
+inline constexpr int8_t thessik[] = {-2, 20, 2, -20, 111};   // two squares orthogonally
+inline constexpr int8_t alfil[] = {-18, 22, 18, -22, 111};   // two squares diagonally
+
+// The shatranj bishop (alfil) and queen (ferz).
+inline constexpr int8_t shatranj_alfil[] = {1, -18, 22, 18, -22, 111};
+inline constexpr int8_t shatranj_ferz[] = {1, -9, 11, 9, -11, 111};
+
+// Grid-chess cell of every square: 2x2 blocks numbered 1..16 from a1-b2 to
+// g7-h8; border squares 0.
+// clang-format off
+inline constexpr int8_t grid[120] = {
+    0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
+    0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
+    0,  1,  1,  2,  2,  3,  3,  4,  4, 0,
+    0,  1,  1,  2,  2,  3,  3,  4,  4, 0,
+    0,  5,  5,  6,  6,  7,  7,  8,  8, 0,
+    0,  5,  5,  6,  6,  7,  7,  8,  8, 0,
+    0,  9,  9, 10, 10, 11, 11, 12, 12, 0,
+    0,  9,  9, 10, 10, 11, 11, 12, 12, 0,
+    0, 13, 13, 14, 14, 15, 15, 16, 16, 0,
+    0, 13, 13, 14, 14, 15, 15, 16, 16, 0,
+    0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
+    0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
+};
+// clang-format on
+
 // ---- state ---------------------------------------------------------------
+
+// Live descriptors read by the generator, the check test and the evaluation.
+extern int8_t king[DESC_SIZE], queen[DESC_SIZE], rook[DESC_SIZE], bishop[DESC_SIZE],
+    knight[DESC_SIZE];
+
+// [a][b]: the queen-line step from board square a towards b, 21 when b is a
+// knight's leap from a, else 0. Built once from the orthodox moves.
+extern int8_t tab_dir[120][120];
 
 extern uint8_t chess_variant;  // variant code in force, 0 = orthodox chess
 extern int variant;            // 1 while a fairy variant is in force
@@ -17,6 +92,33 @@ extern int nightrider_variant, knightmate_variant, chancellor_variant, archbisho
 
 // ---- functions -----------------------------------------------------------
 
+// Copies the orthodox tables into the five live descriptors.
+void install_orthodox_descriptors();
+
+// Fills `tab_dir`. The walk stops at the border of `sq`, so a position (or
+// at least the empty board with its border) must be set up first.
+void build_tab_dir();
+
+// Applies the first variant requested, in the fixed order of the requests:
+// code, descriptors, values, letters, message; then the castling flags.
+// Without a request nothing changes.
+void select_variant();
+
+// The start position string of the variant requested.
+const char* variant_start_position();
+
 // Sets the four castling flags of record 0: none in the variants without
 // castling (codes 1, 12 and 14), all four otherwise.
 void is_castle_allowed();
+
+// Rook squares: 1 when a white man stands on a8 or h8 or a black man on a1
+// or h1 (always 1 when no fairy variant is in force).
+int rooksquare_mate();
+
+// Extinction: 1 when some kind of man other than the king has none left on
+// either side (always 1 outside extinction chess).
+int extinct_mate();
+
+// Restores the start-up state: orthodox descriptors, no variant, no requests.
+// `tab_dir` is left as built.
+void reset_variants();

@@ -1,0 +1,24 @@
+// Move-path enumeration ("perft") with the engine's own generator.
+//
+// A move is legal when the reply generation cannot take the mover's king;
+// castling is legal when the king's square, the squares it passes and its
+// target are not attacked. Every promotion piece is counted, also where the
+// generator stores only the queen and the knight promotion.
+#pragma once
+
+#include <cstdint>
+
+// ---- functions -----------------------------------------------------------
+
+// Makes the list move (from, to) at the next ply: board, piece lists, king
+// squares, castling flags, en-passant square, promotion, en passant and the
+// rook of castling. `wh_bl` becomes the other side.
+void perft_make(int8_t from, int8_t to);
+// Takes back the move last made with `perft_make`.
+void perft_unmake();
+
+// Legal move sequences of `depth` plies from the position at `ply`.
+uint64_t perft(int depth);
+
+// Like `perft`, and prints every root move with its count ("e2e4: 20").
+uint64_t perft_divide(int depth);
