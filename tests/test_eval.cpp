@@ -295,6 +295,28 @@ TEST_F(EvalTest, LastMoveCorrection) {
     release_hash();
 }
 
+TEST_F(EvalTest, BishopPairImbalanceAndQueenTerms) {
+    // Black without its c8 bishop: the pair is worth k = 13 - |10 - 16| = 7
+    // of 13 parts of 20; the minor piece ahead of eight black pawns
+    // 8 * 320 * 8 / 200; both queens at home cancel.
+    score("rn1qkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(materiel_10_0, 10);
+    EXPECT_EQ(vurd_f - vurd_c, 7 * 20 / 13);
+    EXPECT_EQ(vurd_g2 - vurd_g, 8 * 320 * 8 / 200);
+    EXPECT_EQ(vurd_i - vurd_g2, 0);
+
+    // A white queen out on d4 early: -(4 * 10 / 3) against Black's +1 * 10 / 3.
+    score("rnbqkbnr/pppppppp/8/8/3Q4/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1");
+    EXPECT_EQ(vurd_i - vurd_g2, 10 / 3 - 4 * 10 / 3);
+
+    // A rook ahead in phase 3: 3200 * 8 / 200 for the pieces, and
+    // 5 * (2 - 1) * (10 - 3) for the rook count.
+    score("r3k3/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w - - 0 1");
+    EXPECT_EQ(materiel_10_0, 3);
+    EXPECT_EQ(vurd_g2 - vurd_g, 3200 * 8 / 200 + 5 * 1 * 7);
+    EXPECT_EQ(vurd_i, vurd_g2);
+}
+
 TEST_F(EvalTest, NoRookTermsWithoutRookPlacement) {
     rook_placement = 0;
     score("r3k2r/pp3ppp/2n1bn2/q7/3P4/2N1BN2/PP3PPP/R2QK2R w KQkq - 0 1");
