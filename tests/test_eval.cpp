@@ -216,6 +216,26 @@ TEST_F(EvalTest, MobilityModeAtTheRoot) {
     EXPECT_EQ(vurdering(), mobilitet[0]);  // no previous ply to compare with
 }
 
+TEST_F(EvalTest, ShortClockScoresMobilityAndShiftsTheScore) {
+    load_board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w Qkq - 0 1");  // a rook down
+    prepare_root();
+    gameinxmin = 5;
+    gameinxlimit1 = 20;
+    gameinxlimit2 = 5;
+    time_left = 10;
+    int32_t mobility_and_material = mobilitet[0] - 500;
+    EXPECT_EQ(vurdering(), mobility_and_material - 400);
+    time_left = 5;
+    EXPECT_EQ(vurdering(), mobility_and_material - 750);
+    // Black to move at the root: ply 0 is Black's, and the shift turns.
+    start_best_score[0] = 30000;
+    EXPECT_EQ(vurdering(), -mobilitet[0] - 500 + 750);
+    // A score held to the draw is not shifted.
+    time_left = 10;
+    start_best_score[0] = -30000;
+    EXPECT_EQ(score("8/8/8/4k3/8/8/8/4KN2 w - - 0 1"), 0);
+}
+
 TEST_F(EvalTest, MaterialOnlyBeyondTheSelectiveHorizon) {
     load_board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/R1BQKBNR w KQkq - 0 1");  // a knight down
     prepare_root();
