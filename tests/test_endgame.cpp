@@ -10,6 +10,7 @@
 #include "eval/activity.h"
 #include "eval/endgame.h"
 #include "eval/eval.h"
+#include "eval/pawns.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
@@ -127,6 +128,31 @@ TEST_F(EndgameTest, RookCannotStopThePawn) {
         EXPECT_EQ(krkppp(white ? sqwk : sqbk, white ? sqbk : sqwk, pawn), c.expected)
             << c.position;
     }
+}
+
+TEST_F(EndgameTest, KingActivityInThePawnEnding) {
+    // Pawns on the a- and b-files only: the longest pawnless run is 6. The
+    // white king b3 stands on a pawn file beside another (2 * 6 + 6); the
+    // black king g6 is 5 files from the nearest pawn (15 * 5 for White).
+    load("8/1p6/6k1/8/8/1K6/P7/8 w - - 0 1");
+    for (int f = 0; f < 10; f++) wbauern[f] = sbauern[f] = 0;
+    wbauern[1] = 1;
+    sbauern[2] = 1;
+    ASSERT_EQ(materiel_10_0, 0);
+    EXPECT_EQ(king_position_stage(0), 2 * 6 + 6 + 15 * 5);
+    king_centre = 0;
+    EXPECT_EQ(king_position_stage(0), 0);
+}
+
+TEST_F(EndgameTest, CorneredKingAndMatingDrive) {
+    // White king h1 with g2 and h2 taken by Black (-35); Black a rook up
+    // drives it toward a1 with its king close: -3 * (64 + 1) + 4 * (1 + 2);
+    // and White has no pawn left (-125).
+    load("8/8/8/8/8/6k1/r7/7K w - - 0 1");
+    for (int f = 0; f < 10; f++) wbauern[f] = sbauern[f] = 0;
+    EXPECT_EQ(king_position_stage(0), -35 + (-3 * 65 + 4 * 3) - 125);
+    king_corner = 0;
+    EXPECT_EQ(king_position_stage(0), -35 - 125);
 }
 
 TEST_F(EndgameTest, OppositeBishopsPullTowardsTheDraw) {

@@ -63,14 +63,14 @@ int longest_pawnless_run() {
     return longest;
 }
 
-// The late-endgame king term of one king on file f: near pawns it is paid
-// by the longest pawnless stretch, far from them it loses by the distance.
+// The late-endgame king term of one king on file f: beside pawns it is paid
+// by the longest pawnless stretch; with no pawn on its own or the
+// neighbouring files it loses by the distance to the pawns.
 int32_t king_near_pawns(int f, int L) {
-    int32_t s = 0;
-    if (file_has_pawn(f)) s += 2 * L;
-    if (f >= 2 && file_has_pawn(f - 1)) s += L;
-    if (f <= 7 && file_has_pawn(f + 1)) s += L;
-    if (s != 0) return s;
+    bool own = file_has_pawn(f);
+    bool left = f >= 2 && file_has_pawn(f - 1);
+    bool right = f <= 7 && file_has_pawn(f + 1);
+    if (own || left || right) return (own ? 2 * L : 0) + (left ? L : 0) + (right ? L : 0);
     int dR = 0, dL = 0;
     for (int x = f + 2; x <= 8 && dR == 0; x++)
         if (file_has_pawn(x)) dR = x - f;
