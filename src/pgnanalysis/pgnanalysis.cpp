@@ -64,6 +64,11 @@ static bool is_blank(int c) {
 
 static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// Whether an error reaches a limit. Scores are written in hundredths, and
+// their differences in binary fall just short of such limits (0.30 - 0.20
+// gives 0.0999...), so a hair below the limit counts as reaching it.
+static bool reaches(double error, double limit) { return error >= limit - 1e-9; }
+
 void debugLineOut() { printf("\nfgets=%s\n", xxx); }
 
 // Reads the next line into `xxx`: at most 239 characters, the line end
@@ -189,15 +194,18 @@ static void debug_line(const char* label) {
 
 // ---- end of a game ---------------------------------------------------------
 
+// The nudge before the truncation keeps a whole rating whole when the
+// error per move lies a hair off its decimal value (0.5 must rate 1105,
+// not 1104).
 int pgn_rating(double error_per_move) {
     double rating;
-    if (error_per_move < 0.21)
+    if (!reaches(error_per_move, 0.21))
         rating = 3400 - 6666 * error_per_move;
-    else if (error_per_move < 0.3225)
+    else if (!reaches(error_per_move, 0.3225))
         rating = 2933 - 4444 * error_per_move;
     else
         rating = 2216 - 2222 * error_per_move;
-    int r = static_cast<int>(rating);
+    int r = static_cast<int>(rating + 1e-6);
     return r < 0 ? 0 : r;
 }
 
@@ -275,11 +283,6 @@ static double move_error() {
     if (error > PGN_ERROR_CAP && king_centre != KING_CENTRE_NO_CAP) error = PGN_ERROR_CAP;
     return error;
 }
-
-// Whether an error reaches a limit. Scores are written in hundredths, and
-// their differences in binary fall just short of such limits (0.30 - 0.20
-// gives 0.0999...), so a hair below the limit counts as reaching it.
-static bool reaches(double error, double limit) { return error >= limit - 1e-9; }
 
 static void make_bar(double error, char bar[PGN_BAR_SIZE + 1]) {
     for (int i = 0; i < PGN_BAR_SIZE; i++) {
