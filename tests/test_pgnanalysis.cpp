@@ -123,8 +123,8 @@ std::string summary_block(const char* total, const char* moves, const char* per_
     return std::string("\n                               White      Black\n") +
            "Total error                     " + total + "\n" + "Evaluated moves                  " +
            moves + "\n" + "Error/move                     " + per_move + "\n" +
-           "Performancerating               " + rating + "\n" +
-           " - positional (err<0.70)        " + positional + "\n\n\n\n";
+           "Performancerating               " + rating + "\n" + " - positional (err<0.70)        " +
+           positional + "\n\n\n\n";
 }
 
 TEST_F(PgnAnalysisTest, MoveLineScoreLayout) {
@@ -224,8 +224,8 @@ TEST_F(PgnAnalysisTest, ScoreComments) {
     const struct {
         const char* comment;
         const char* score;
-    } cases[] = {{"{+M3}", "20.00"},   {"{-M5}", "-20.00"},    {"{-12.5}", "-12.50"},
-                 {"{+25}", "20.00"},   {"{-99.9}", "-20.00"},  {"{Score: +0.25}", "0.25"},
+    } cases[] = {{"{+M3}", "20.00"},      {"{-M5}", "-20.00"},   {"{-12.5}", "-12.50"},
+                 {"{+25}", "20.00"},      {"{-99.9}", "-20.00"}, {"{Score: +0.25}", "0.25"},
                  {"{eval -.5}", "-0.50"}, {"{+-}", "0.00"}};
     for (const auto& c : cases) {
         std::string report = analyze(std::string("1. e4 ") + c.comment + " *\n");
@@ -237,11 +237,11 @@ TEST_F(PgnAnalysisTest, ScoreComments) {
 
 // No move evaluated: both sides get the count 999 and rate 3400.
 TEST_F(PgnAnalysisTest, GameWithoutEvaluatedMoves) {
-    const std::string report = "1. e4           \n" +
-                               summary_block("0.00       0.00", "999        999",
-                                             "0.000      0.000", "3400       3400",
-                                             "3400       3400") +
-                               CLOSING;
+    const std::string report =
+        "1. e4           \n" +
+        summary_block("0.00       0.00", "999        999", "0.000      0.000", "3400       3400",
+                      "3400       3400") +
+        CLOSING;
     std::string console;
     EXPECT_EQ(analyze("1. e4 *\n", &console), report);
     EXPECT_NE(console.find(" white  error=0.00      moves=999    avg=0.000\n"), std::string::npos);
@@ -251,8 +251,8 @@ TEST_F(PgnAnalysisTest, RatingFormula) {
     const struct {
         double error;
         int rating;
-    } cases[] = {{0.0, 3400}, {0.1, 2733}, {0.26, 1777}, {0.4, 1327}, {0.5, 1105},
-                 {0.21, 1999}, {1.5, 0}};
+    } cases[] = {{0.0, 3400}, {0.1, 2733},  {0.26, 1777}, {0.4, 1327},
+                 {0.5, 1105}, {0.21, 1999}, {1.5, 0}};
     for (const auto& c : cases) EXPECT_EQ(pgn_rating(c.error), c.rating) << c.error;
 }
 
@@ -263,12 +263,12 @@ TEST_F(PgnAnalysisTest, RatingsInTheSummary) {
         game2.insert(game2.end(), {0.4, 0.5});
     }
     std::string report = analyze(mls_game(game1) + "\n" + mls_game(game2));
-    EXPECT_EQ(summary(report, 0), summary_block("1.00       2.60", " 10         10",
-                                                "0.100      0.260", "2733       1777",
-                                                "2733       1777"));
-    EXPECT_EQ(summary(report, 1), summary_block("4.00       5.00", " 10         10",
-                                                "0.400      0.500", "1327       1105",
-                                                "1327       1105"));
+    EXPECT_EQ(summary(report, 0),
+              summary_block("1.00       2.60", " 10         10", "0.100      0.260",
+                            "2733       1777", "2733       1777"));
+    EXPECT_EQ(summary(report, 1),
+              summary_block("4.00       5.00", " 10         10", "0.400      0.500",
+                            "1327       1105", "1327       1105"));
 }
 
 // One error of 5 among ten moves counts as 3 and is no positional error;
@@ -278,15 +278,15 @@ TEST_F(PgnAnalysisTest, ErrorCap) {
     for (int i = 0; i < 10; i++) errors.insert(errors.end(), {i == 4 ? 5.0 : 0.1, 0.0});
     std::string report = analyze(mls_game(errors));
     EXPECT_NE(report.find("5. Nf3          ooooooooo       3.00"), std::string::npos) << report;
-    EXPECT_EQ(summary(report), summary_block("3.90       0.00", " 10         10",
-                                             "0.390      0.000", "1349       3400",
-                                             "2733       3400"));
+    EXPECT_EQ(summary(report),
+              summary_block("3.90       0.00", " 10         10", "0.390      0.000",
+                            "1349       3400", "2733       3400"));
     king_centre = KING_CENTRE_NO_CAP;
     report = analyze(mls_game(errors));
     EXPECT_NE(report.find("5. Nf3          ooooooooooo     5.00"), std::string::npos) << report;
-    EXPECT_EQ(summary(report), summary_block("5.90       0.00", " 10         10",
-                                             "0.590      0.000", " 905       3400",
-                                             "2733       3400"));
+    EXPECT_EQ(summary(report),
+              summary_block("5.90       0.00", " 10         10", "0.590      0.000",
+                            " 905       3400", "2733       3400"));
 }
 
 TEST_F(PgnAnalysisTest, BarCharacters) {
@@ -299,9 +299,9 @@ TEST_F(PgnAnalysisTest, BarCharacters) {
     EXPECT_NE(report.find("2... Nf6             .          0.04"), std::string::npos);
     EXPECT_NE(report.find("3. Nf3          ooooooooooooooo 17.00"), std::string::npos);
     // A rating below 0 shows as 0; 0.70 is no positional error.
-    EXPECT_EQ(summary(report), summary_block("18.00       0.04", "  3          2",
-                                             "6.000      0.020", "   0       3266",
-                                             "1599       3266"));
+    EXPECT_EQ(summary(report),
+              summary_block("18.00       0.04", "  3          2", "6.000      0.020",
+                            "   0       3266", "1599       3266"));
 }
 
 TEST_F(PgnAnalysisTest, GamesAndTagsFollowInOrder) {
@@ -326,7 +326,8 @@ TEST_F(PgnAnalysisTest, ConsoleEchoesEveryLine) {
     analyze("[Event \"x\"]\n1. e4 *\n", &console);
     EXPECT_EQ(console.rfind("\nfgets=[Event \"x\"]\n\n[Event \"x\"]\n", 0), 0u) << console;
     EXPECT_NE(console.find("\nfgets=1. e4 *\n\n"), std::string::npos);
-    EXPECT_NE(console.find("\n   last move=1. e4" + std::string(7, ' ') + "\n\n"), std::string::npos);
+    EXPECT_NE(console.find("\n   last move=1. e4" + std::string(7, ' ') + "\n\n"),
+              std::string::npos);
 }
 
 TEST_F(PgnAnalysisTest, MissingFile) {
@@ -359,10 +360,10 @@ TEST_F(PgnAnalysisTest, MalformedFilesAreReadToTheEnd) {
     std::string binary;
     for (int i = 0; i < 512; i++) binary += static_cast<char>(i * 37 % 256);
     const std::vector<std::string> files = {
-        "1. e4 {+0.30 (1. d4 d5",                  // unclosed comment and line
-        "1. e4 (1. d4 {+0.30} d5 2. c4",           // unclosed line
-        "1. e4 (- 1. d4 ((( {",                    // unclosed skipped variation
-        "1. e4 {%clk {{{ 1-0\n",                   // unclosed skipped comment
+        "1. e4 {+0.30 (1. d4 d5",         // unclosed comment and line
+        "1. e4 (1. d4 {+0.30} d5 2. c4",  // unclosed line
+        "1. e4 (- 1. d4 ((( {",           // unclosed skipped variation
+        "1. e4 {%clk {{{ 1-0\n",          // unclosed skipped comment
         long_line + MLS_GAME,
         long_token + long_number + long_line_in_comment,
         binary + "\n" + binary,

@@ -51,10 +51,10 @@ static_assert(PGN_LINE_SIZE <= XXX_SIZE, "a line is read into xxx");
 static constexpr struct {
     const char* word;
     const char* file;
-} shortcuts[] = {{"s", "PGN1GAMEScid.pgn"},        {"1", "PGN1GAMEAr11.pgn"},
-                 {"3", "PGN1GAMEAr30.pgn"},        {"b", "Ba6Ana30.pgn"},
-                 {"w", "PGN1GAMEWinboard462.txt"}, {"a", "all.pgn"},
-                 {"2", "force2m.pgn"}};
+} shortcuts[] = {
+    {"s", "PGN1GAMEScid.pgn"}, {"1", "PGN1GAMEAr11.pgn"},        {"3", "PGN1GAMEAr30.pgn"},
+    {"b", "Ba6Ana30.pgn"},     {"w", "PGN1GAMEWinboard462.txt"}, {"a", "all.pgn"},
+    {"2", "force2m.pgn"}};
 
 // ---- reading ---------------------------------------------------------------
 
@@ -62,14 +62,20 @@ static bool is_blank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-static bool is_digit(int c) { return c >= '0' && c <= '9'; }
+static bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // Whether an error reaches a limit. Scores are written in hundredths, and
 // their differences in binary fall just short of such limits (0.30 - 0.20
 // gives 0.0999...), so a hair below the limit counts as reaching it.
-static bool reaches(double error, double limit) { return error >= limit - 1e-9; }
+static bool reaches(double error, double limit) {
+    return error >= limit - 1e-9;
+}
 
-void debugLineOut() { printf("\nfgets=%s\n", xxx); }
+void debugLineOut() {
+    printf("\nfgets=%s\n", xxx);
+}
 
 // Reads the next line into `xxx`: at most 239 characters, the line end
 // included when it fits. The rest of a longer line is dropped, so that it
@@ -127,7 +133,8 @@ int game_ends(int pos) {
     if (file_ended || pos < 0 || pos >= line_examined) return 0;
     const char* text = xxx + pos;
     if (text[0] == '*') return 1;
-    if (strncmp(text, "1-0", 3) == 0 || strncmp(text, "0-1", 3) == 0 || strncmp(text, "1/2", 3) == 0)
+    if (strncmp(text, "1-0", 3) == 0 || strncmp(text, "0-1", 3) == 0 ||
+        strncmp(text, "1/2", 3) == 0)
         return 1;
     return 0;
 }
