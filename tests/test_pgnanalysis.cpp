@@ -202,6 +202,28 @@ TEST_F(PgnAnalysisTest, LineScoreMoveLayout) {
     EXPECT_EQ(got, report);
 }
 
+// A move without line and score ("2. Nf3"): the next move token pairs the
+// pending move with the last score, and the move after it is taken up as a
+// move that follows a line.
+TEST_F(PgnAnalysisTest, MoveWithoutAnnotation) {
+    const char* pgn =
+        "1. e4 (1. d4) {+0.30} e5 (1... c5) {-0.20} 2. Nf3 Nc6 (2... d6) {-0.10} 3. Bb5 (3. d4) "
+        "{+0.20} *\n";
+    const std::string report =
+        HEADER +
+        "1. e4           oo   .          0.10       0.30    1. d4\n"
+        ".....e5              .          0.00       0.20    1... c5\n"
+        "2. Nf3               .          0.00       0.20    1... c5\n"
+        ".....Nc6        xx   .          0.10       0.10    2... d6\n"
+        "3. Bb5          no-score-to-evaluate       0.20    3. d4\n" +
+        summary_block("0.10       0.10", "  2          2", "0.050      0.050", "3066       3066",
+                      "3066       3066") +
+        CLOSING;
+    std::string console;
+    EXPECT_EQ(analyze(pgn, &console), report);
+    EXPECT_NE(console.find(" print-fil1-mf1  x=50\n"), std::string::npos);
+}
+
 TEST_F(PgnAnalysisTest, SkippedAndScorelessCommentsChangeNothing) {
     const std::string base = MLS_GAME;
     const std::string anchor = "e5 (1... c5)";
