@@ -257,6 +257,13 @@ TEST_F(PgnAnalysisTest, ScoreComments) {
     }
 }
 
+// In line-score-move the last score is negated at the end of the game; a
+// score of 0 stays "0.00".
+TEST_F(PgnAnalysisTest, NegatedZeroScorePrintsWithoutSign) {
+    std::string report = analyze("(1. e4) {+0.00} *\n");
+    EXPECT_EQ(report.substr(0, 45), "    no-score-to-evaluate       0.00    1. e4\n") << report;
+}
+
 // No move evaluated: both sides get the count 999 and rate 3400.
 TEST_F(PgnAnalysisTest, GameWithoutEvaluatedMoves) {
     const std::string report =

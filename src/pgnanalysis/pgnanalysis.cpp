@@ -67,10 +67,16 @@ static bool is_digit(int c) {
 }
 
 // Whether an error reaches a limit. Scores are written in hundredths, and
-// their differences in binary fall just short of such limits (0.30 - 0.20
-// gives 0.0999...), so a hair below the limit counts as reaching it.
-static bool reaches(double error, double limit) {
-    return error >= limit - 1e-9;
+// their sums in binary fall just short of such limits (0.30 - 0.20 gives
+// 0.0999...), so a hair below the limit counts as reaching it.
+static bool reaches(double value, double limit) {
+    return value >= limit - 1e-9;
+}
+
+// A score as printed: the sign steps turn a score of 0 into -0, which
+// would print as "-0.00".
+static double shown(double score) {
+    return score + 0.0;
 }
 
 void debugLineOut() {
@@ -251,13 +257,13 @@ static void end_game() {
         fprintf(az, "%s    ", m2);
         if ((linf && scof) || setF == 3) {
             if (pgn_side == -1 && lsm) sc2 = -sc2;
-            fprintf(az, "no-score-to-evaluate       %2.2f    %s", sc2, l2);
+            fprintf(az, "no-score-to-evaluate       %2.2f    %s", shown(sc2), l2);
             scof = 0;
         }
         fprintf(az, "\n");
     }
     if (pgn_side == -1) sc2 = -sc2;
-    if (scof) fprintf(az, "                                           %2.2f\n", sc2);
+    if (scof) fprintf(az, "                                           %2.2f\n", shown(sc2));
     write_summary();
 }
 
@@ -313,13 +319,14 @@ static void evaluate_move() {
     char bar[PGN_BAR_SIZE + 1];
     make_bar(error, bar);
 
+    double score = shown(pgn_line_score);
     printf(" move=%s    error=%s  %3.2f      score=%3.2f     line=%s \n", pgn_move_text, bar, error,
-           pgn_line_score, pgn_line_text);
+           score, pgn_line_text);
     if (!pgn_evaluated)
         fprintf(az, "\n                ----- Error --------      Score IF This line was played\n");
     fprintf(az, "%s    %s %2.2f      ", pgn_move_text, bar, error);
-    if (pgn_line_score >= 0) fprintf(az, " ");
-    fprintf(az, "%2.2f    %s\n", pgn_line_score, pgn_line_text);
+    if (score >= 0) fprintf(az, " ");
+    fprintf(az, "%2.2f    %s\n", score, pgn_line_text);
 
     // The first move of a game shows the opening line; later moves show
     // only the lines paired with them.
