@@ -367,6 +367,7 @@ static void skip_minus_variation() {
     }
     printf(" parcount=%d ", parcount);
     printf(" right2par--end");
+    debug_line("LINEDEBUG");
 }
 
 // The line starts with a Black move: the game's first move is paired with
@@ -448,6 +449,7 @@ static void skip_nested_comment() {
         if (c == '}' && --depth == 0) break;
     }
     printf(" blop-end2");
+    debug_line("SCORDEBUG");
 }
 
 // Reads the number that starts at the cursor: "+M"/"-M" (mate) or a run of
@@ -505,6 +507,7 @@ static void read_comment() {
     for (int c = cur_char(); c >= 0; c = cur_char()) {
         if (c == '}') {
             advance();
+            debug_line("SCORDEBUG");
             return;  // no score in this comment
         }
         if (c == '(') {
