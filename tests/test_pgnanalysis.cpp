@@ -318,6 +318,21 @@ TEST_F(PgnAnalysisTest, ErrorCap) {
                             " 905       3400", "2733       3400"));
 }
 
+// A mate score in the preferred line: +20 against -0.20 counts as 3.
+TEST_F(PgnAnalysisTest, MateScoreInTheLine) {
+    const char* pgn = "1. e4 (1. Qf3) {+M3} e5 (1... c5) {-0.20} *\n";
+    const std::string report =
+        HEADER + "1. e4           ooooooooo       3.00       20.00    1. Qf3\n" +
+        ".....e5         no-score-to-evaluate       -0.20    1... c5\n" +
+        summary_block("3.00       0.00", "  1        999", "3.000      0.000", "   0       3400",
+                      "3400       3400") +
+        CLOSING;
+    EXPECT_EQ(analyze(pgn), report);
+    king_centre = KING_CENTRE_NO_CAP;
+    EXPECT_NE(analyze(pgn).find("1. e4           ooooooooooooooo 19.80       20.00"),
+              std::string::npos);
+}
+
 TEST_F(PgnAnalysisTest, BarCharacters) {
     std::vector<double> errors = {0.3, 0.0, 0.7, 0.04, 17.0};
     king_centre = KING_CENTRE_NO_CAP;
