@@ -244,9 +244,9 @@ int32_t king_position_stage(int32_t v) {
     if (king_centre != 0) v = king_activity(v, m);
 
     // centralisation by phase
-    if (m >= 7) return v - 5 * centrum[sqwk] + 5 * centrum[sqbk];
+    if (m >= 7) return v - 5 * king_centrum[sqwk] + 5 * king_centrum[sqbk];
     if (m == 6) return v;
-    if (m >= 2) v += 5 * centrum[sqwk] - 5 * centrum[sqbk];
+    if (m >= 2) v += 5 * king_centrum[sqwk] - 5 * king_centrum[sqbk];
 
     // kings on the edge with their escape squares taken (m <= 5 here)
     if (edge_king_boxed(sqwk, -1)) v -= 35;
