@@ -98,6 +98,12 @@ extern int32_t frei1, frei2;
 int32_t wbauerbewertung(int8_t square, int rank, int file);
 int32_t sbauerbewertung(int8_t square, int rank, int file);
 
+// Bonus for two passed pawns of the side just scored at least two files
+// apart (from frei1, frei2): (d + 1) * 45 for d files between the outer
+// ones, plus 300 (d = 2) or 800 (d >= 3) when only kings and pawns are left.
+// Positive; the pawn stage subtracts it for Black.
+int32_t distant_passer_bonus();
+
 // The pawn stage: counts the pawns per file, scores every white and then
 // every black pawn and adds the distant-passer bonuses. Returns the pawn sum
 // (unweighted, White's point of view).
