@@ -148,7 +148,7 @@ TEST_F(EvalTest, PrintsScoresAndMates) {
     }
 }
 
-TEST_F(EvalTest, DISABLED_StartPosition) {
+TEST_F(EvalTest, StartPosition) {
     int32_t v = score(START);
     EXPECT_EQ(materiel_10_0, 10);
     EXPECT_EQ(black_8, 8);
@@ -164,12 +164,21 @@ TEST_F(EvalTest, DISABLED_StartPosition) {
     EXPECT_EQ(v, vrook);
 }
 
-TEST_F(EvalTest, DISABLED_KnightToF3ScoresTheDevelopmentPattern) {
-    int32_t v = score("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1");
-    (void)v;
-    EXPECT_EQ(opening_pattern_sum(), 33);
-    EXPECT_EQ(vurd_a2 - vurd_a, 8 * 33 * 3 / 64);
-    EXPECT_EQ(vurd_a2 - vurd_a, 12);
+TEST_F(EvalTest, KnightToF3ScoresTheDevelopmentPattern) {
+    // The knight has left g1 (+33), and with g1 empty the rook h1 is no
+    // longer hemmed in (+4); the term is black_8 * S * wopen / 64.
+    score("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1");
+    EXPECT_EQ(opening_pattern_sum(), 33 + 4);
+    EXPECT_EQ(vurd_a2 - vurd_a, 8 * 37 * 3 / 64);
+    EXPECT_EQ(vurd_a2 - vurd_a, 13);
+    // With fewer than three black men at home the patterns do not count.
+    black_8 = 2;
+    tv_nodes_old = -1;
+    vurdering();
+    EXPECT_EQ(vurd_a2, vurd_a);
+    black_8 = 3;
+    vurdering();
+    EXPECT_EQ(vurd_a2 - vurd_a, 3 * 37 * 3 / 64);
 }
 
 TEST_F(EvalTest, NodeMemoAnswersTheSameNode) {
@@ -410,14 +419,39 @@ TEST_F(EvalTest, ColourFlipExceptionsStayAsymmetric) {
     }
 }
 
-TEST_F(EvalTest, DISABLED_BreakdownPrintOut) {
+TEST_F(EvalTest, BreakdownPrintOut) {
     load_board("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 1");
     prepare_root();
     testing::internal::CaptureStdout();
     show_delvurderinger();
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "GOLDEN");
+    EXPECT_EQ(out,
+              " 1 -9 v=-9 10/10 sel=3 pawn=-10 rook=-2 11 9 -15 -9 mob=11 mo=5 freesq=0 m100=10"
+              " cen=1 pin/cov=-3  opn=-6");
     EXPECT_EQ(tv_nodes, 0);  // restored
+
+    // Outside the command loop's dummy search only: the trace of the ply and
+    // score; the happenings marker in iteration 3.
+    dummy_search = 1;
+    iteration = 3;
+    testing::internal::CaptureStdout();
+    show_delvurderinger();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind(std::string(" v=-9( happens= ") + happens + ") 10/10 ", 0), 0u) << out;
+}
+
+// Knight against bishop: proximity 16 - 4 weighted to 2, the undefended
+// bishop (9 of cover) to 3, mobility 7 - 6 squares, all safe, to 2, and the
+// kings beside the pawns of files d-f (run a-c of 3): 3 - 9.
+TEST_F(EvalTest, BreakdownOfAnEndgame) {
+    load_board("8/5k2/4p3/3p1p2/3P1P2/4PN2/2b3K1/8 w - - 0 1");
+    prepare_root();
+    testing::internal::CaptureStdout();
+    show_delvurderinger();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              " 1 -21 v=-21 1/10 sel=3 pawn=-2 rook=0 10 10 -10 -10 mob=2 mo=1 freesq=1 m100=1"
+              " nearK=2 pin/cov=3  endg=-6  mat=-20");
 }
 
 }  // namespace
