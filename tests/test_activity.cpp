@@ -110,6 +110,23 @@ TEST_F(ActivityTest, KnightOutpost) {
     EXPECT_EQ(sum_centre, 12 * 10 / 8);
 }
 
+TEST_F(ActivityTest, TrappedKnightEscapeSquares) {
+    // Black knight h8 hanging to the bishop a1. Its squares: f7 is free, g6
+    // is hit by the bishop e4 but held by the bishop e8, so both are
+    // escapes. With a white pawn on h5 hitting g6 only f7 is left.
+    load("4bk1n/8/8/8/4B3/8/8/B3K3 w - - 0 1");
+    b_check_knight(square_of(8, 8));
+    EXPECT_EQ(wpin, 0);
+    EXPECT_EQ(mobility, -2);
+    load("4bk1n/8/8/7P/4B3/8/8/B3K3 w - - 0 1");
+    b_check_knight(square_of(8, 8));
+    EXPECT_EQ(wpin, 50);
+    load("b3k3/8/8/4b3/7p/8/8/4BK1N b - - 0 1");
+    w_check_knight(square_of(8, 1));
+    EXPECT_EQ(wpin, -50);
+    EXPECT_EQ(diff_mobility, 2);
+}
+
 TEST_F(ActivityTest, CoveredAndHangingMen) {
     const struct {
         const char* position;
