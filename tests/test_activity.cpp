@@ -133,11 +133,11 @@ TEST_F(ActivityTest, CoveredAndHangingMen) {
         int file, rank;
         int32_t expected;
     } cases[] = {
-        {"6k1/8/1b6/8/3N4/4P3/8/6K1 w - - 0 1", 4, 4, -6},               // defended, attacked by a dearer man
+        {"6k1/8/1b6/8/3N4/4P3/8/6K1 w - - 0 1", 4, 4, -6},  // defended, attacked by a dearer man
         {"7k/8/1n6/8/2B5/1P6/8/6K1 w - - 0 1", 3, 4, -6 - (320 - 300) / 15},  // a cheaper attacker
-        {"3r2k1/8/8/8/3R4/8/8/6K1 w - - 0 1", 4, 4, -9 - 500 / 15},       // hanging
-        {"6k1/8/8/8/Q7/8/8/6K1 w - - 0 1", 1, 4, -9},                     // undefended only
-        {"6k1/8/8/8/3N4/4P3/8/6K1 w - - 0 1", 4, 4, 0},                   // defended, safe
+        {"3r2k1/8/8/8/3R4/8/8/6K1 w - - 0 1", 4, 4, -9 - 500 / 15},           // hanging
+        {"6k1/8/8/8/Q7/8/8/6K1 w - - 0 1", 1, 4, -9},                         // undefended only
+        {"6k1/8/8/8/3N4/4P3/8/6K1 w - - 0 1", 4, 4, 0},                       // defended, safe
     };
     for (const auto& c : cases) {
         load(c.position);
@@ -227,11 +227,10 @@ TEST_F(ActivityTest, BlackRookOwnPawnIsNotAMirror) {
         // pawn e3 / e6, k = 0: 2*|3-1| - 6 = -2 mirrors; the free square costs 6
         {"1k6/8/8/8/8/4P3/8/1K2R3 w - - 0 1", "1k2r3/8/4p3/8/8/8/8/1K6 b - - 0 1", -4 - 2, -6},
         // a knight between, k = 1: 4 - 6 - 1 = -3, Black 6 - 4 - 1 = 1; 1 - 6
-        {"1k6/8/8/8/8/4P3/4N3/1K2R3 w - - 0 1", "1k2r3/4n3/4p3/8/8/8/8/1K6 b - - 0 1",
-         -4 - 3, -2 - 5},
+        {"1k6/8/8/8/8/4P3/4N3/1K2R3 w - - 0 1", "1k2r3/4n3/4p3/8/8/8/8/1K6 b - - 0 1", -4 - 3,
+         -2 - 5},
         // pawn e2 / e7 with e4 / e5 taken: the pawn on rank 7 needs two free squares
-        {"1k6/8/8/8/4P3/8/4P3/1K2R3 w - - 0 1", "1k2r3/4p3/8/4p3/8/8/8/1K6 b - - 0 1",
-         -4 - 4, 0},
+        {"1k6/8/8/8/4P3/8/4P3/1K2R3 w - - 0 1", "1k2r3/4p3/8/4p3/8/8/8/1K6 b - - 0 1", -4 - 4, 0},
         {"1k6/8/8/8/8/8/4P3/1K2R3 w - - 0 1", "1k2r3/4p3/8/8/8/8/8/1K6 b - - 0 1", -4 - 4, -6},
     };
     for (const auto& c : cases) {

@@ -59,10 +59,10 @@ TEST_F(EndgameTest, InsufficientMaterial) {
         int at_ply;
         int32_t white, black;
     } cases[] = {
-        {"8/8/8/4k3/8/8/8/4KB2 w - - 0 1", 0, 1, 1},    // bishop
-        {"8/8/8/4k3/8/8/8/4KN2 w - - 0 1", 0, 1, 1},    // knight
-        {"8/8/8/4k3/8/8/8/3NKN2 w - - 0 1", 2, 0, 1},   // two knights early in the search
-        {"8/8/8/4k3/8/8/8/3NKN2 w - - 0 1", 5, 1, 1},   // ... and from ply 4 on
+        {"8/8/8/4k3/8/8/8/4KB2 w - - 0 1", 0, 1, 1},     // bishop
+        {"8/8/8/4k3/8/8/8/4KN2 w - - 0 1", 0, 1, 1},     // knight
+        {"8/8/8/4k3/8/8/8/3NKN2 w - - 0 1", 2, 0, 1},    // two knights early in the search
+        {"8/8/8/4k3/8/8/8/3NKN2 w - - 0 1", 5, 1, 1},    // ... and from ply 4 on
         {"8/8/8/4k3/8/4B3/8/2B1K3 w - - 0 1", 0, 1, 1},  // bishops c1, e3: one colour
         {"8/8/8/4k3/8/8/8/2B1KB2 w - - 0 1", 0, 0, 1},   // bishops c1, f1
         {"8/8/8/4k3/8/8/8/3NKB2 w - - 0 1", 0, 0, 1},    // bishop and knight
@@ -125,8 +125,7 @@ TEST_F(EndgameTest, RookCannotStopThePawn) {
         load(c.position);
         int8_t pawn = square_of(c.file, c.rank);
         bool white = sq[pawn] > 0;
-        EXPECT_EQ(krkppp(white ? sqwk : sqbk, white ? sqbk : sqwk, pawn), c.expected)
-            << c.position;
+        EXPECT_EQ(krkppp(white ? sqwk : sqbk, white ? sqbk : sqwk, pawn), c.expected) << c.position;
     }
 }
 

@@ -38,18 +38,22 @@ std::string flip(const std::string& fen) {
     std::reverse(ranks.begin(), ranks.end());
     std::string out;
     for (size_t i = 0; i < ranks.size(); i++) {
-        for (char c : ranks[i]) out += std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c));
+        for (char c : ranks[i])
+            out += std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c));
         if (i + 1 < ranks.size()) out += '/';
     }
     std::string rights;
     for (char c : std::string("kqKQ"))
-        if (castling.find(c) != std::string::npos) rights += char(std::isupper(c) ? std::tolower(c) : std::toupper(c));
+        if (castling.find(c) != std::string::npos)
+            rights += char(std::isupper(c) ? std::tolower(c) : std::toupper(c));
     if (rights.empty()) rights = "-";
     if (ep != "-") ep[1] = char('9' - (ep[1] - '0'));
     return out + " " + (side == "w" ? "b" : "w") + " " + rights + " " + ep + " 0 1";
 }
 
-int8_t mirror_square(int8_t s) { return s == 0 ? 0 : square_of(tablin[s], 9 - tabrow[s]); }
+int8_t mirror_square(int8_t s) {
+    return s == 0 ? 0 : square_of(tablin[s], 9 - tabrow[s]);
+}
 
 class EvalTest : public ::testing::Test {
 protected:
@@ -112,7 +116,8 @@ protected:
         for (int i = 0; i < 10; i++) std::copy(lists[i], lists[i] + PILI_SIZE, saved[i]);
         load_board(flip(position));
         for (int i = 0; i < 10; i++)
-            for (int j = 0; j < PILI_COUNT; j++) lists[(i + 5) % 10][j] = mirror_square(saved[i][j]);
+            for (int j = 0; j < PILI_COUNT; j++)
+                lists[(i + 5) % 10][j] = mirror_square(saved[i][j]);
         prepare_root();
         black_8 = root_black_8;
         return vurdering();
@@ -138,7 +143,7 @@ TEST_F(EvalTest, PrintsScoresAndMates) {
         int32_t score;
         const char* text;
     } cases[] = {
-        {29995, " mate in 3"}, {-29996, " mate in 3"}, {29899, " score: 29899"},
+        {29995, " mate in 3"},  {-29996, " mate in 3"},     {29899, " score: 29899"},
         {29900, " mate in 51"}, {-29900, " score: -29900"}, {120, " score: 120"},
     };
     for (const auto& c : cases) {

@@ -74,7 +74,9 @@ int own_least(int x) {
 }
 
 // Knights and bishops are one class in the exchange tests of the lines.
-constexpr int line_class(int code) { return code == KNIGHT ? BISHOP : code; }
+constexpr int line_class(int code) {
+    return code == KNIGHT ? BISHOP : code;
+}
 
 template <int S>
 int8_t own_king() {
@@ -106,8 +108,7 @@ void covered_and_uncovered(int8_t s) {
 template <int S>
 void mobility_count(int8_t x, int8_t code) {
     mobility += S;
-    if (!enemy_attacks<S>(x) ||
-        (line_class(enemy_least<S>(x)) >= code && own_defends<S>(x)))
+    if (!enemy_attacks<S>(x) || (line_class(enemy_least<S>(x)) >= code && own_defends<S>(x)))
         mobility_free_sq += S;
 }
 
@@ -224,8 +225,8 @@ void check_knight(int8_t s) {
         int c = rel<S>(x);
         if (c == EMPTY) {
             mobility_count<S>(static_cast<int8_t>(x), KNIGHT);
-            if (z <= 1 && (!enemy_attacks<S>(x) ||
-                           (enemy_least<S>(x) != PAWN && own_defends<S>(x))))
+            if (z <= 1 &&
+                (!enemy_attacks<S>(x) || (enemy_least<S>(x) != PAWN && own_defends<S>(x))))
                 z++;
         } else if (c == -PAWN) {
             mobility_count<S>(static_cast<int8_t>(x), KNIGHT);
@@ -323,15 +324,15 @@ int32_t proximity() {
 // ---- rooks -----------------------------------------------------------------
 
 struct RookWalk {
-    int8_t s;      // the rook
-    int r, f;      // its rank (from its own side) and file
-    int m, g;      // material phase and 10 - phase
-    int pawns;     // enemy pawn count
-    int B;         // own heavy men on the file behind the pass
-    int cnt, F;    // men met and own heavy men in front, of the current pass
-    int opens;     // open squares found so far
-    int32_t a;     // the rook's term, from its own side
-    bool first;    // the first pass (toward the enemy)
+    int8_t s;    // the rook
+    int r, f;    // its rank (from its own side) and file
+    int m, g;    // material phase and 10 - phase
+    int pawns;   // enemy pawn count
+    int B;       // own heavy men on the file behind the pass
+    int cnt, F;  // men met and own heavy men in front, of the current pass
+    int opens;   // open squares found so far
+    int32_t a;   // the rook's term, from its own side
+    bool first;  // the first pass (toward the enemy)
 };
 
 template <int S>
@@ -363,7 +364,9 @@ void count_open_square(int x, int c, RookWalk& w) {
     w.a += (t + w.pawns) * w.m / (w.opens * 10);
 }
 
-int pawn_divisor(int k) { return k == 1 ? 30 : 10 * k + 10; }
+int pawn_divisor(int k) {
+    return k == 1 ? 30 : 10 * k + 10;
+}
 
 // How far the own pawn on x can advance before an enemy pawn controls the
 // square: the stop square y, the steps e and the men j passed.
@@ -519,27 +522,45 @@ void rook_term(int8_t s) {
 
 }  // namespace
 
-void w_covered_and_uncovered_pieces(int8_t square) { covered_and_uncovered<WHITE>(square); }
-void b_covered_and_uncovered_pieces(int8_t square) { covered_and_uncovered<BLACK>(square); }
+void w_covered_and_uncovered_pieces(int8_t square) {
+    covered_and_uncovered<WHITE>(square);
+}
+void b_covered_and_uncovered_pieces(int8_t square) {
+    covered_and_uncovered<BLACK>(square);
+}
 void w_check_directions(const int8_t* descriptor, int8_t square) {
     check_directions<WHITE>(descriptor, square);
 }
 void b_check_directions(const int8_t* descriptor, int8_t square) {
     check_directions<BLACK>(descriptor, square);
 }
-void w_mobility(int8_t x, int8_t code) { mobility_count<WHITE>(x, code); }
-void b_mobility(int8_t x, int8_t code) { mobility_count<BLACK>(x, code); }
-void w_check_knight(int8_t square) { check_knight<WHITE>(square); }
-void b_check_knight(int8_t square) { check_knight<BLACK>(square); }
-void vrook_value(int8_t square) { rook_term<WHITE>(square); }
-void vrookblack_value(int8_t square) { rook_term<BLACK>(square); }
+void w_mobility(int8_t x, int8_t code) {
+    mobility_count<WHITE>(x, code);
+}
+void b_mobility(int8_t x, int8_t code) {
+    mobility_count<BLACK>(x, code);
+}
+void w_check_knight(int8_t square) {
+    check_knight<WHITE>(square);
+}
+void b_check_knight(int8_t square) {
+    check_knight<BLACK>(square);
+}
+void vrook_value(int8_t square) {
+    rook_term<WHITE>(square);
+}
+void vrookblack_value(int8_t square) {
+    rook_term<BLACK>(square);
+}
 
 void king_shelter() {
     wkingsaf = shelter<WHITE>();
     bkingsaf = -shelter<BLACK>();
 }
 
-int32_t piece_proximity() { return proximity<WHITE>() - proximity<BLACK>(); }
+int32_t piece_proximity() {
+    return proximity<WHITE>() - proximity<BLACK>();
+}
 
 void reset_activity() {
     wpin = wcover = mobility = mobility_free_sq = sum_centre = 0;

@@ -32,7 +32,9 @@ Counts black_counts() {
 }
 
 // 1 for a light square (file and rank of different parity), 0 for dark.
-int square_colour(int s) { return (tabrow[s] + tablin[s]) & 1; }
+int square_colour(int s) {
+    return (tabrow[s] + tablin[s]) & 1;
+}
 
 int king_distance(int a, int b) {
     int dr = std::abs(tabrow[a] - tabrow[b]);
@@ -51,7 +53,9 @@ int insufficient(const Counts& c, const int8_t* bishops) {
 
 // ---- king activity ---------------------------------------------------------
 
-bool file_has_pawn(int f) { return f >= 1 && f <= 8 && wbauern[f] + sbauern[f] > 0; }
+bool file_has_pawn(int f) {
+    return f >= 1 && f <= 8 && wbauern[f] + sbauern[f] > 0;
+}
 
 // Longest run of neighbouring files without a pawn of either colour.
 int longest_pawnless_run() {
@@ -94,22 +98,29 @@ int32_t king_activity(int32_t v, int m) {
 
 // ---- kings on the edge -----------------------------------------------------
 
-bool attacked_by(int side, int x) { return side > 0 ? attack_w_min[x] < 8 : attack_b_min[x] > -8; }
+bool attacked_by(int side, int x) {
+    return side > 0 ? attack_w_min[x] < 8 : attack_b_min[x] > -8;
+}
 
 // True when the escape squares of the king on k are taken by `enemy`.
 bool edge_king_boxed(int k, int enemy) {
     auto a = [enemy, k](int d) { return attacked_by(enemy, k + d); };
     switch (edge[k]) {
-        case 8: return a(9) && a(10) && a(11);
-        case 5: return a(-9) && a(1) && a(11);
-        case 7: return a(-11) && a(-1) && a(9);
-        case 3: return a(-9) && a(-10) && a(-11);
+        case 8:
+            return a(9) && a(10) && a(11);
+        case 5:
+            return a(-9) && a(1) && a(11);
+        case 7:
+            return a(-11) && a(-1) && a(9);
+        case 3:
+            return a(-9) && a(-10) && a(-11);
         case 9:
             if (k == H1) return a(9) && (a(-1) || a(10));
             if (k == A1) return a(11) && (a(1) || a(10));
             if (k == H8) return a(-11) && (a(-1) || a(-10));
             return a(-9) && (a(-10) || a(1));  // a8
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -137,8 +148,7 @@ int32_t hard_to_win(const Counts& s, const Counts& o) {
     if (s.Q == 0 && s.R == 0 && s.N == 0 && s.B == 2 && o.P <= 2 && o.R == 0 && o.Q == 0 &&
         o_minor == 1)
         return 150;
-    if (s.R == 1 && s.N + s.B == 0 && s.Q == 0 && o.P <= 1 && o.R == 0 && o.Q == 0 &&
-        o_minor == 1)
+    if (s.R == 1 && s.N + s.B == 0 && s.Q == 0 && o.P <= 1 && o.R == 0 && o.Q == 0 && o_minor == 1)
         return 120;
     if (s.R == 1 && s.N + s.B == 1 && s.Q == 0 && o.P <= 1 && o.Q == 0 && o.R + o_minor == 1)
         return 350;
@@ -189,8 +199,8 @@ int32_t late_endgame(int32_t v) {
 
 // Black's bishop and rook-file pawns against a white king in the corner of
 // the wrong colour (and, with side -1, the same with colours exchanged).
-int wrong_bishop(const Counts& own, const Counts& other, const int8_t* bishops,
-                 const int8_t* pawns, int side) {
+int wrong_bishop(const Counts& own, const Counts& other, const int8_t* bishops, const int8_t* pawns,
+                 int side) {
     if (own.R != 0 || own.N != 0 || own.P == 0 || other.P == 0) return 0;
     int32_t defender_material = side > 0 ? w_materiel[ply] : b_materiel[ply];
     if (defender_material > 3 * men_value[PAWN] + men_value[KING]) return 0;

@@ -40,9 +40,13 @@ static int32_t v = 0;
 
 namespace {
 
-int count_of(const int8_t* list) { return list[PILI_COUNT]; }
+int count_of(const int8_t* list) {
+    return list[PILI_COUNT];
+}
 
-bool clock_short() { return gameinxmin > 0 && time_left <= gameinxlimit1; }
+bool clock_short() {
+    return gameinxmin > 0 && time_left <= gameinxlimit1;
+}
 
 void higher_queen_first(int8_t* queens) {
     if (queens[1] > queens[0]) {
