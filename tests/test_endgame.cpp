@@ -41,6 +41,7 @@ protected:
         ply_1 = -1;
         checking_direction1 = checking_direction2 = 0;
         sq_checking_man = sq_checked_king = 0;
+        make2_move_status = 0;
         wh_bl = static_cast<int8_t>(-wh_bl);
         gen_moves_mode = MODE_ATTACK;
         generate_moves();

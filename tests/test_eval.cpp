@@ -87,6 +87,7 @@ protected:
         ply_1 = -1;
         checking_direction1 = checking_direction2 = 0;
         sq_checking_man = sq_checked_king = 0;
+        make2_move_status = 0;
         wh_bl = static_cast<int8_t>(-wh_bl);
         gen_moves_mode = MODE_ATTACK;
         generate_moves();
@@ -349,6 +350,31 @@ TEST_F(EvalTest, BishopPairImbalanceAndQueenTerms) {
     EXPECT_EQ(materiel_10_0, 3);
     EXPECT_EQ(vurd_g2 - vurd_g, 3200 * 8 / 200 + 5 * 1 * 7);
     EXPECT_EQ(vurd_i, vurd_g2);
+}
+
+TEST_F(EvalTest, LateBonuses) {
+    // White far ahead against a bare black king: the simplification bonus
+    // (D / 10) * (10 - m) / 10, and since White's men move freely and
+    // Black's shelter is poor, the attack bonus mob + 30 + bkingsaf with
+    // the positive centre and proximity parts.
+    const char* attack = "3k4/8/8/8/8/2N2N2/PPPPQPPP/R1B1KB1R w KQ - 0 1";
+    score(attack);
+    int32_t D = w_materiel[0] - b_materiel[0];
+    int32_t mob = vurd_e2 - vurd_e, cen = vurd_f2 - vurd_e2, near = vurd_d - vurd_f;
+    ASSERT_GT(mob, 20);
+    ASSERT_GE(bkingsaf, -49);
+    ASSERT_GT(cen, 0);
+    ASSERT_GT(near, 0);
+    EXPECT_EQ(vbonus, (D / 10) * (10 - materiel_10_0) / 10 + mob + 30 + bkingsaf + cen + near);
+    EXPECT_EQ(vbonus, 207 + 45 + 30 + 6 + 3 + 1);
+    flipped_score(attack, 0);
+    EXPECT_EQ(vbonus, -(207 + 45 + 30 + 6 + 3 + 1));
+
+    // Mobility far behind, but White's king well sheltered: simplification only.
+    score("r3k2r/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    ASSERT_LT(vurd_e2 - vurd_e, -20);
+    ASSERT_GT(wkingsaf, 49);
+    EXPECT_EQ(vbonus, (3240 / 10) * (10 - 6) / 10);
 }
 
 TEST_F(EvalTest, NoRookTermsWithoutRookPlacement) {
