@@ -352,6 +352,18 @@ TEST_F(EvalTest, BishopPairImbalanceAndQueenTerms) {
     EXPECT_EQ(vurd_i, vurd_g2);
 }
 
+TEST_F(EvalTest, PinsAndCoverAreCompressedBeyondTen) {
+    // Bishop a7 shut in by the pawn b6 (-150) and hanging (-9 - 320 / 15);
+    // the rook a8 unguarded (+9), the knight b8 guarded but hit (+6).
+    score("rn2k3/Bpp5/1p6/8/8/8/5PPP/6K1 w - - 0 1");
+    EXPECT_EQ(wpin, -150);
+    EXPECT_EQ(wcover, -9 - 320 / 15 + 9 + 6);
+    int32_t raw = -150 * 14 / 64 + -15 * 14 / 32;
+    EXPECT_EQ(raw, -38);
+    EXPECT_EQ(pins_unco, (raw + 10) / 2 - 10);
+    EXPECT_EQ(vurd_e - vurd_d, -24);
+}
+
 TEST_F(EvalTest, LateBonuses) {
     // White far ahead against a bare black king: the simplification bonus
     // (D / 10) * (10 - m) / 10, and since White's men move freely and
