@@ -352,6 +352,27 @@ TEST_F(EvalTest, BishopPairImbalanceAndQueenTerms) {
     EXPECT_EQ(vurd_i, vurd_g2);
 }
 
+TEST_F(EvalTest, KingShelterWeight) {
+    // Black has lost both rights: -10 at home in place of 8 + 6.
+    score("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1");
+    EXPECT_EQ(wkingsaf, 56);
+    EXPECT_EQ(bkingsaf, -(56 - 14 - 10));
+    EXPECT_EQ(vurd_c - vurd_b, (1 + 2 * 14 + 1) * 24 * (10 - 2) / 240);
+
+    // In shatranj the shelter is not scored and keeps its last values.
+    chess_variant = 12;
+    score("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1");
+    EXPECT_EQ(vurd_c, vurd_b);
+    EXPECT_EQ(bkingsaf, -32);
+    chess_variant = 0;
+
+    // From phase 2 down the shelter is 80 and -80 and adds nothing.
+    score("4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1");
+    EXPECT_EQ(wkingsaf, 80);
+    EXPECT_EQ(bkingsaf, -80);
+    EXPECT_EQ(vurd_c, vurd_b);
+}
+
 TEST_F(EvalTest, PinsAndCoverAreCompressedBeyondTen) {
     // Bishop a7 shut in by the pawn b6 (-150) and hanging (-9 - 320 / 15);
     // the rook a8 unguarded (+9), the knight b8 guarded but hit (+6).
