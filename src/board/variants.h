@@ -11,9 +11,9 @@
 
 // ---- constants -----------------------------------------------------------
 
-constexpr int DESC_SIZE = 20;    // room of a live descriptor
-constexpr int8_t DESC_END = 111; // ends a descriptor and a step list
-constexpr int8_t RIDER = 7;      // reach of a rider
+constexpr int DESC_SIZE = 20;     // room of a live descriptor
+constexpr int8_t DESC_END = 111;  // ends a descriptor and a step list
+constexpr int8_t RIDER = 7;       // reach of a rider
 
 // Variant codes (`chess_variant`).
 constexpr uint8_t VARIANT_ORTHODOX = 0;
@@ -42,10 +42,10 @@ inline constexpr int8_t nc_bishop[] = {7, 9, 11, -9, -11, 111};
 inline constexpr int8_t nc_knight[] = {1, 8, 19, 21, 12, -8, -19, -21, -12, 111};
 
 // Step lists the fairy knights add to the knight's leaps.
-inline constexpr int8_t wazir[] = {-1, 10, 1, -10, 111};     // one square orthogonally
-inline constexpr int8_t ferz[] = {-9, 11, 9, -11, 111};      // one square diagonally
-inline constexpr int8_t thessik[] = {-2, 20, 2, -20, 111};   // two squares orthogonally
-inline constexpr int8_t alfil[] = {-18, 22, 18, -22, 111};   // two squares diagonally
+inline constexpr int8_t wazir[] = {-1, 10, 1, -10, 111};    // one square orthogonally
+inline constexpr int8_t ferz[] = {-9, 11, 9, -11, 111};     // one square diagonally
+inline constexpr int8_t thessik[] = {-2, 20, 2, -20, 111};  // two squares orthogonally
+inline constexpr int8_t alfil[] = {-18, 22, 18, -22, 111};  // two squares diagonally
 
 // The shatranj bishop (alfil) and queen (ferz).
 inline constexpr int8_t shatranj_alfil[] = {1, -18, 22, 18, -22, 111};
@@ -87,8 +87,8 @@ extern int var_extinct;        // 1 when extinction chess was selected
 // Variant requests read from the settings file; nonzero = requested.
 extern int nightrider_variant, knightmate_variant, chancellor_variant, archbishop_variant,
     knightwazir_variant, knightferz_variant, knightthessik_variant, knightalfil_variant,
-    extinct_variant, gridchess_variant, rooksquare_variant, shatranj_variant,
-    fischerandom_variant, nocastle_variant, wildcastle_variant;
+    extinct_variant, gridchess_variant, rooksquare_variant, shatranj_variant, fischerandom_variant,
+    nocastle_variant, wildcastle_variant;
 
 // ---- functions -----------------------------------------------------------
 
