@@ -9,6 +9,7 @@
 #include "board/position.h"
 #include "board/variants.h"
 #include "engine/engine.h"
+#include "engine/game.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 #include "ordering/preeval.h"
@@ -291,6 +292,95 @@ TEST_F(PreevalTest, ColourFlipGivesMirroredValues) {
         EXPECT_EQ(m.value + move_value[0][i], m.advance ? 4 : 0) << int(m.from) << "-" << int(m.to);
         EXPECT_EQ(m.premat + move_premat[0][i], 0) << int(m.from) << "-" << int(m.to);
     }
+}
+
+}  // namespace
+
+// ---- no allocation after start-up ------------------------------------------------
+//
+// Every malloc, calloc and realloc of the process (operator new included) is
+// counted while the table, the exchange evaluation and the pre-evaluation
+// work. The sanitizer build brings its own allocator, so there the count is
+// not taken.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define THESSIK_COUNT_ALLOCATIONS 1
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+static long allocation_count = 0;
+extern "C" void* malloc(size_t n) {
+    allocation_count++;
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t count, size_t n) {
+    allocation_count++;
+    return __libc_calloc(count, n);
+}
+extern "C" void* realloc(void* block, size_t n) {
+    allocation_count++;
+    return __libc_realloc(block, n);
+}
+#endif
+
+namespace {
+
+// One round of the work the search asks of these modules at a node.
+void node_workload() {
+    for (const char* position : {"r3k2r/pP3ppp/2n2n2/3qp3/2B1P3/2NQ1N2/P4PPP/R3K2R w KQkq - 0 1",
+                                 "r3k2r/pp3pPp/2n2n2/3qp3/2b1P3/2NQ1N2/PP3P1P/R3K2R b KQkq - 0 1"}) {
+        strlcpy(xxx, position);
+        make_array_ply_zero();
+        ply = 0;
+        wh_bl = static_cast<int8_t>(-wh_bl);
+        calculate_hashkey();
+        wh_bl = static_cast<int8_t>(-wh_bl);
+        p[0].idx = uli_idx;
+        p[0].idx2 = uli_idx2;
+        p[0].id = uli_id;
+        const int8_t side = wh_bl;
+        wh_bl = static_cast<int8_t>(-side);
+        gen_moves_mode = MODE_ATTACK;
+        generate_moves();
+        wh_bl = side;
+        make_move_array_basis();
+        hash = HashEntry{};
+        make_move_array_extra();
+        quiet = 1;
+        quiet_position();
+        for (int s = 21; s <= 98; s++)
+            if (is_man(sq[s]) && std::abs(sq[s]) != KING) find_SEE_value(static_cast<int8_t>(s));
+        // a child node: keys, store, probe
+        p[1] = p[0];
+        hashkey_start_move(0);
+        hashkey_man(move_fr[0][0], sq[move_fr[0][0]]);
+        hashkey_store(1);
+        ply = 1;
+        scoretohash = 17;
+        best_move_fr[1] = move_fr[0][1];
+        best_move_to[1] = move_to[0][1];
+        store_hash();
+        probe_hash(static_cast<int8_t>(-side));
+        ply = 0;
+    }
+}
+
+TEST_F(PreevalTest, NoAllocationAfterStartUp) {
+#ifndef THESSIK_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocations are not counted under this allocator";
+#else
+    if (compa == nullptr) {
+        rnd_seed = 1;
+        testing::internal::CaptureStdout();
+        allocate_hash();
+        testing::internal::GetCapturedStdout();
+    }
+    node_workload();  // once before counting: first use of stdio and the like
+    const long before = allocation_count;
+    for (int round = 0; round < 50; round++) node_workload();
+    EXPECT_EQ(allocation_count - before, 0);
+    EXPECT_GT(tv_hash_read, 0);
+    EXPECT_GT(tv_pre_va, 0);
+#endif
 }
 
 }  // namespace
