@@ -20,6 +20,7 @@ int8_t sel_ply_now = 0;
 int8_t any_sel_moves[MAXPLY];
 int8_t simple_kill1_fr[MAXPLY], simple_kill1_to[MAXPLY];
 int8_t simple_kill2_fr[MAXPLY], simple_kill2_to[MAXPLY];
+int8_t move_fr_before[MAXPLY];
 
 // -- read by the evaluation --
 double tv_nodes = 0;

@@ -29,6 +29,7 @@ extern int8_t any_sel_moves[MAXPLY];      // [0]: set by the move maker, read by
 // The two killer moves of the side to move at each ply.
 extern int8_t simple_kill1_fr[MAXPLY], simple_kill1_to[MAXPLY];
 extern int8_t simple_kill2_fr[MAXPLY], simple_kill2_to[MAXPLY];
+extern int8_t move_fr_before[MAXPLY];     // the man that moved in the move made from that ply
 
 // -- read by the evaluation --
 extern double tv_nodes;                    // nodes made in this search
