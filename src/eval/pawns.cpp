@@ -75,13 +75,12 @@ template <int S>
 int32_t pawn_basics(int8_t k, int r, int f, int m) {
     using Side = PawnSide<S>;
     int32_t s = 0;
+    int8_t ahead = static_cast<int8_t>(k + Side::forward);
 
     // blocked on its first ranks
-    if (r <= 3) {
-        int8_t ahead = static_cast<int8_t>(k + Side::forward);
+    if (r <= 3 && sq[ahead] != EMPTY) {
         int front = Side::own_code(ahead);
-        if (sq[ahead] == EMPTY) {
-        } else if (front == -PAWN) {
+        if (front == -PAWN) {
             s -= Side::blocked[k] * m / 4;
         } else if (front >= KNIGHT && front <= KING) {
             s -= m * Side::blocked[k] / 8;
@@ -115,7 +114,6 @@ int32_t pawn_basics(int8_t k, int r, int f, int m) {
     }
 
     // attacked by an enemy pawn
-    int8_t ahead = static_cast<int8_t>(k + Side::forward);
     if (r <= 5 && Side::enemy_pawn_attacks(k) && (r != 5 || Side::enemy_pawn_attacks(ahead))) {
         int t = Side::own_pawn_defends(k) ? 10 : 20;
         if (Side::own_code(static_cast<int8_t>(ahead - 1)) == PAWN ||
