@@ -24,27 +24,27 @@ std::string flip_fen(const std::string& fen) {
             fields[n] += ch;
         }
     }
+    auto swap_case = [](char ch) {
+        return std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch))
+                                                            : char(std::toupper(ch));
+    };
     std::string ranks[8], board;
     int r = 0;
     for (char ch : fields[0]) {
-        if (ch == '/') r++;
-        else ranks[r] += std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch))
-                                                                        : char(std::toupper(ch));
+        if (ch == '/')
+            r++;
+        else
+            ranks[r] += swap_case(ch);
     }
     for (int i = 7; i >= 0; i--) board += ranks[i] + (i > 0 ? "/" : "");
-    std::string side = fields[1] == "w" ? "b" : "w";
     std::string castle;
     for (char want : std::string("KQkq"))
         for (char ch : fields[2])
-            if ((std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch))
-                                                               : char(std::toupper(ch))) == want)
-                castle += want;
-    if (castle.empty()) castle = "-";
-    std::string ep = fields[3];
+            if (swap_case(ch) == want) castle += want;
+    std::string ep = fields[3].size() == 2 ? fields[3] : "-";
     if (ep.size() == 2) ep[1] = char('9' - ep[1] + '0');
-    std::string out = board + " " + side + " " + castle + " " + (ep.empty() ? "-" : ep);
-    return out + " " + (fields[4].empty() ? "0" : fields[4]) + " " +
-           (fields[5].empty() ? "1" : fields[5]);
+    return board + " " + (fields[1] == "w" ? "b" : "w") + " " + (castle.empty() ? "-" : castle) +
+           " " + ep + " 0 1";
 }
 
 class PatternTest : public ::testing::Test {

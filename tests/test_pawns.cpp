@@ -36,8 +36,10 @@ std::string flip_fen(const std::string& fen) {
     std::string ranks[8], board;
     int r = 0;
     for (char ch : fields[0]) {
-        if (ch == '/') r++;
-        else ranks[r] += swap_case(ch);
+        if (ch == '/')
+            r++;
+        else
+            ranks[r] += swap_case(ch);
     }
     for (int i = 7; i >= 0; i--) board += ranks[i] + (i > 0 ? "/" : "");
     std::string castle;
@@ -50,8 +52,12 @@ std::string flip_fen(const std::string& fen) {
            " " + ep + " 0 1";
 }
 
-int8_t at(const char* name) { return square_of(name[0] - 'a' + 1, name[1] - '0'); }
-int8_t mirror(int8_t s) { return square_of(tablin[s], 9 - tabrow[s]); }
+int8_t at(const char* name) {
+    return square_of(name[0] - 'a' + 1, name[1] - '0');
+}
+int8_t mirror(int8_t s) {
+    return square_of(tablin[s], 9 - tabrow[s]);
+}
 
 class PawnTest : public ::testing::Test {
 protected:
@@ -84,8 +90,9 @@ protected:
         turn_sqavoid(1);
         make_move_array_basis();
         materiel_10_0 =
-            m >= 0 ? m
-                   : std::min(10, (w_materiel[0] + b_materiel[0] - two_kings) / (startmateriel / 10));
+            m >= 0
+                ? m
+                : std::min(10, (w_materiel[0] + b_materiel[0] - two_kings) / (startmateriel / 10));
     }
 
     // Score of the one pawn on `square` as the pawn stage would give it as

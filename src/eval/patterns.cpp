@@ -175,4 +175,6 @@ int32_t count_black_8_row() {
     return n;
 }
 
-int32_t opening_pattern_sum() { return side_patterns<1>() - side_patterns<-1>(); }
+int32_t opening_pattern_sum() {
+    return side_patterns<1>() - side_patterns<-1>();
+}

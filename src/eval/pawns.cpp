@@ -51,7 +51,9 @@ struct PawnSide {
     static int rank_of(int8_t square) { return S > 0 ? tabrow[square] : 9 - tabrow[square]; }
 };
 
-int piece_count(const int8_t* list) { return list[PILI_COUNT]; }
+int piece_count(const int8_t* list) {
+    return list[PILI_COUNT];
+}
 
 // Neither side has a knight, bishop, rook or queen.
 bool only_kings_and_pawns() {
@@ -73,13 +75,12 @@ template <int S>
 int32_t pawn_basics(int8_t k, int r, int f, int m) {
     using Side = PawnSide<S>;
     int32_t s = 0;
+    int8_t ahead = static_cast<int8_t>(k + Side::forward);
 
     // blocked on its first ranks
-    if (r <= 3) {
-        int8_t ahead = static_cast<int8_t>(k + Side::forward);
+    if (r <= 3 && sq[ahead] != EMPTY) {
         int front = Side::own_code(ahead);
-        if (sq[ahead] == EMPTY) {
-        } else if (front == -PAWN) {
+        if (front == -PAWN) {
             s -= Side::blocked[k] * m / 4;
         } else if (front >= KNIGHT && front <= KING) {
             s -= m * Side::blocked[k] / 8;
@@ -113,7 +114,6 @@ int32_t pawn_basics(int8_t k, int r, int f, int m) {
     }
 
     // attacked by an enemy pawn
-    int8_t ahead = static_cast<int8_t>(k + Side::forward);
     if (r <= 5 && Side::enemy_pawn_attacks(k) && (r != 5 || Side::enemy_pawn_attacks(ahead))) {
         int t = Side::own_pawn_defends(k) ? 10 : 20;
         if (Side::own_code(static_cast<int8_t>(ahead - 1)) == PAWN ||
@@ -149,7 +149,8 @@ int32_t isolated_doubled(int8_t k, int f) {
 template <int S>
 bool is_passed(int8_t k, int r) {
     for (int i = r; i <= 6; i++)
-        if (PawnSide<S>::enemy_pawn_attacks(static_cast<int8_t>(k + (i - r) * PawnSide<S>::forward)))
+        if (PawnSide<S>::enemy_pawn_attacks(
+                static_cast<int8_t>(k + (i - r) * PawnSide<S>::forward)))
             return false;
     return true;
 }
@@ -234,8 +235,8 @@ int32_t pawn_score(int8_t k, int r, int f) {
     int8_t k2 = static_cast<int8_t>(k + 2 * Side::forward);
     int8_t kb = static_cast<int8_t>(k - Side::forward);
     bool enemy_on_file = Side::enemy_files()[f] > 0;
-    if (!Side::own_pawn_defends(k) && !Side::own_pawn_defends(k1) &&
-        !Side::own_pawn_defends(kb) && (r > 2 || !Side::own_pawn_defends(k2))) {
+    if (!Side::own_pawn_defends(k) && !Side::own_pawn_defends(k1) && !Side::own_pawn_defends(kb) &&
+        (r > 2 || !Side::own_pawn_defends(k2))) {
         pawnstatus[k] = PAWN_WEAK;
         if (Side::enemy_pawn_attacks(k1) ||
             (Side::enemy_pawn_attacks(k2) && !Side::own_pawn_defends(k2))) {
