@@ -264,6 +264,27 @@ TEST_F(PgnAnalysisTest, NegatedZeroScorePrintsWithoutSign) {
     EXPECT_EQ(report.substr(0, 45), "    no-score-to-evaluate       0.00    1. e4\n") << report;
 }
 
+// Equal scores of 0 give errors of 0 - 0 after the sign steps, which must
+// not print as "-0.00"; nor must a score written "-0.00" in the debug lines.
+TEST_F(PgnAnalysisTest, ZeroErrorPrintsWithoutSign) {
+    const char* pgn = "1. e4 {+0.00} (1. d4) e5 {+0.00} (1... c5) 2. Nf3 {-0.00} *\n";
+    const std::string report =
+        HEADER + "1. e4                .          0.00       0.00    1. d4\n" +
+        ".....e5              .          0.00       0.00    1... c5\n" + "2. Nf3          \n" +
+        "                                           0.00\n" +
+        summary_block("0.00       0.00", "  1          1", "0.000      0.000", "3400       3400",
+                      "3400       3400") +
+        CLOSING;
+    std::string console;
+    EXPECT_EQ(analyze(pgn, &console), report);
+    EXPECT_NE(console.find(" move=.....e5         error=     .           0.00      score=0.00     "
+                           "line=1... c5 \n"),
+              std::string::npos)
+        << console;
+    std::string debug = analyze(pgn, nullptr, PGN_DEBUG_ON);
+    EXPECT_EQ(debug.find("-0.00"), std::string::npos) << debug;
+}
+
 // No move evaluated: both sides get the count 999 and rate 3400.
 TEST_F(PgnAnalysisTest, GameWithoutEvaluatedMoves) {
     const std::string report =

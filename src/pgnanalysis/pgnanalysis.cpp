@@ -202,7 +202,7 @@ static void debug_line(const char* label) {
     if (pgn_debug != PGN_DEBUG_ON) return;
     fprintf(az, "%s: movf=%d scof=%d linf=%d mfolm=%d justfm=%d msl=%d lsm=%d", label, movf, scof,
             linf, mfolm, justfm, msl, lsm);
-    fprintf(az, " setF=%d mls=%d m2=%s sc2=%2.2f l2=%s\n", setF, mls, m2, sc2, l2);
+    fprintf(az, " setF=%d mls=%d m2=%s sc2=%2.2f l2=%s\n", setF, mls, m2, shown(sc2), l2);
 }
 
 // ---- end of a game ---------------------------------------------------------
@@ -292,7 +292,8 @@ static double move_error() {
     if (white) pgn_line_score = -pgn_line_score;
     double l = pgn_line_score;
     double error = white ? (mls ? s + l : l - s) : (mls ? s - l : -s - l);
-    if (error < 0) error = 0;
+    // "<=": equal scores of opposite sign give -0, which would print "-0.00"
+    if (error <= 0) error = 0;
     if (error > PGN_ERROR_CAP && king_centre != KING_CENTRE_NO_CAP) error = PGN_ERROR_CAP;
     return error;
 }
