@@ -395,6 +395,31 @@ TEST_F(PgnAnalysisTest, ConsoleEchoesEveryLine) {
               std::string::npos);
 }
 
+// The console shows each line read and the parser's trace words: a line, a
+// score, the pairing, a skipped comment and a skipped "(-" variation.
+TEST_F(PgnAnalysisTest, ConsoleTrace) {
+    const std::string movetext =
+        "1. e4 (1. d4) {+0.30} {%clk 1} e5 (- 1... c5) (1... c5) {-0.20} 1-0\n";
+    const std::string expected =
+        "\nfgets=[Event \"t\"]\n\n[Event \"t\"]\n"
+        "\nfgets=" +
+        movetext +
+        "\n"
+        "   line2=1. d4  \n"
+        " score-blop=0 - score2=30\n"
+        " 3 x 2--->1 blop-end2 parcount=0  right2par--end   line2=1... c5  \n"
+        " score-blop=0 - score2=-20\n"
+        " print-blop  x=63\n"
+        " move=1. e4           error=oo   .           0.10      score=0.30     line=1. d4 \n"
+        " 3 x 2--->1\n"
+        "   last move=.....e5     \n\n"
+        " white  error=0.10      moves=1    avg=0.100\n"
+        " black  error=0.00      moves=999    avg=0.000\n";
+    std::string console;
+    analyze("[Event \"t\"]\n" + movetext, &console);
+    EXPECT_EQ(console, expected);
+}
+
 TEST_F(PgnAnalysisTest, MissingFile) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(pgn_analyze_file("no-such-file.pgn", 0));
