@@ -484,6 +484,20 @@ TEST_F(PgnAnalysisTest, LongLinesAreCutAndTheirRestDropped) {
     std::string report = analyze(pgn);
     EXPECT_EQ(report.find("not a tag"), std::string::npos) << report;
     EXPECT_NE(report.find("                                           0.30\n"), std::string::npos);
+
+    // The 121st character is the last one looked at: a digit there is read,
+    // one place later it is not (and the comment goes on on the next line).
+    for (int last : {120, 121}) {
+        std::string line = "1. e4 {+0.30}";
+        line += std::string(last - 5 - line.size(), ' ') + "{+0.55";
+        ASSERT_EQ(line.size(), static_cast<size_t>(last + 1));
+        report = analyze(line + "} \n} *\n");
+        const char* score = last == 120 ? "0.55" : "0.50";
+        EXPECT_EQ(report.substr(0, 65),
+                  "1. e4           \n                                           " +
+                      std::string(score) + "\n")
+            << last;
+    }
 }
 
 // Replaces standard input with a pipe holding `text` for the dialogue.
