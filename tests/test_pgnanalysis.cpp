@@ -386,6 +386,21 @@ TEST_F(PgnAnalysisTest, DebugReport) {
               std::string::npos);
 }
 
+// The state lines after a line and after an evaluated move, in a game whose
+// first line starts with Black's reply.
+TEST_F(PgnAnalysisTest, DebugLinesOfLineAndMove) {
+    std::string report = analyze("1. e4 (1... e5) {-0.30} *\n", nullptr, PGN_DEBUG_ON);
+    const std::string tail = " mls=0 m2=1. e4        ";
+    EXPECT_NE(report.find("\nLINEDEBUG: movf=0 scof=0 linf=1 mfolm=0 justfm=0 msl=0 lsm=1 setF=3" +
+                          tail + "sc2=-0.20 l2=1... e5\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("1. e4           ooooo.          0.50       0.20    e4.\n"
+                          "DEBUG: movf=0 scof=1 linf=1 mfolm=0 justfm=0 msl=0 lsm=1 setF=0" +
+                          tail + "sc2=-0.30 l2=1... e5\n"),
+              std::string::npos);
+}
+
 TEST_F(PgnAnalysisTest, ConsoleEchoesEveryLine) {
     std::string console;
     analyze("[Event \"x\"]\n1. e4 *\n", &console);
