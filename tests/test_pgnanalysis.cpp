@@ -386,6 +386,21 @@ TEST_F(PgnAnalysisTest, DebugReport) {
               std::string::npos);
 }
 
+// The state lines after a line and after an evaluated move, in a game whose
+// first line starts with Black's reply.
+TEST_F(PgnAnalysisTest, DebugLinesOfLineAndMove) {
+    std::string report = analyze("1. e4 (1... e5) {-0.30} *\n", nullptr, PGN_DEBUG_ON);
+    const std::string tail = " mls=0 m2=1. e4        ";
+    EXPECT_NE(report.find("\nLINEDEBUG: movf=0 scof=0 linf=1 mfolm=0 justfm=0 msl=0 lsm=1 setF=3" +
+                          tail + "sc2=-0.20 l2=1... e5\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("1. e4           ooooo.          0.50       0.20    e4.\n"
+                          "DEBUG: movf=0 scof=1 linf=1 mfolm=0 justfm=0 msl=0 lsm=1 setF=0" +
+                          tail + "sc2=-0.30 l2=1... e5\n"),
+              std::string::npos);
+}
+
 TEST_F(PgnAnalysisTest, ConsoleEchoesEveryLine) {
     std::string console;
     analyze("[Event \"x\"]\n1. e4 *\n", &console);
@@ -484,6 +499,20 @@ TEST_F(PgnAnalysisTest, LongLinesAreCutAndTheirRestDropped) {
     std::string report = analyze(pgn);
     EXPECT_EQ(report.find("not a tag"), std::string::npos) << report;
     EXPECT_NE(report.find("                                           0.30\n"), std::string::npos);
+
+    // The 121st character is the last one looked at: a digit there is read,
+    // one place later it is not (and the comment goes on on the next line).
+    for (int last : {120, 121}) {
+        std::string line = "1. e4 {+0.30}";
+        line += std::string(last - 5 - line.size(), ' ') + "{+0.55";
+        ASSERT_EQ(line.size(), static_cast<size_t>(last + 1));
+        report = analyze(line + "} \n} *\n");
+        const char* score = last == 120 ? "0.55" : "0.50";
+        EXPECT_EQ(report.substr(0, 65),
+                  "1. e4           \n                                           " +
+                      std::string(score) + "\n")
+            << last;
+    }
 }
 
 // Replaces standard input with a pipe holding `text` for the dialogue.
