@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "search/hash.h"
+
 int8_t sq[120];
 int8_t wh_bl = 1;
 int8_t intern = 1;
@@ -83,10 +85,7 @@ void change_pili(int8_t from, int8_t to, int8_t code) {
 // corner) updates the running keys; taking castling back restores the keys
 // from the earlier ply's record.
 void change_castle_pili(int8_t from, int8_t to, int8_t code) {
-    if (from == A1 || from == H1 || from == A8 || from == H8) {
-        // Running key update: connected when the hash keys exist.
-        (void)code;
-    }
+    if (from == A1 || from == H1 || from == A8 || from == H8) hashkey_move_man(from, to, code);
     change_pili(from, to, code);
 }
 

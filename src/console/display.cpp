@@ -4,6 +4,9 @@
 // -- read by move generation --
 
 // -- read by the transposition table and move ordering --
+FILE* fp = nullptr;
+int32_t discztrace = 0;
+int32_t printhash = 0;
 
 // -- read by the evaluation --
 

@@ -48,53 +48,54 @@ static constexpr CommandWord command_words[] = {
     {"?", Command::QUESTION},    {"xboard", Command::XBOARD},
 };
 
-// What a recognised command does; AS_OTHER_WORD sends the word on to the
-// remaining tests, which only the move reader is left to answer.
-enum class Then { NEXT_LINE, NEW_CYCLE, ENGINE_MOVE, AS_OTHER_WORD };
+static LineResult other_word();
 
-static Then run_command(Command command) {
+// Runs a recognised command. A few words ("ping", "told", "quit" in analysis
+// mode) go on through the remaining tests, where only the move reader is
+// left to answer them.
+static LineResult run_command(Command command) {
     switch (command) {
         case Command::GO:
             status = STATUS_PLAY;
-            return Then::ENGINE_MOVE;
+            return LineResult::ENGINE_MOVE;
         case Command::EXIT:
             if (analyze_on) {
                 analyze_on = 0;
-                return Then::NEXT_LINE;
+                return LineResult::NEXT_LINE;
             }
             exit(0);
         case Command::QUIT:
-            if (analyze_on) return Then::AS_OTHER_WORD;  // not a command in analysis mode
+            if (analyze_on) return other_word();  // not a command in analysis mode
             exit(0);
         case Command::NEW:
             if (analyze_on) {
                 intern = -1;
-                return Then::NEW_CYCLE;
+                return LineResult::NEW_CYCLE;
             }
             status = STATUS_PLAY;
             move_count = 0;
             // The variant chosen in the settings is applied here.
             new_game();
             intern = -1;
-            return Then::NEW_CYCLE;
+            return LineResult::NEW_CYCLE;
         case Command::FORCE:
             status = STATUS_FORCE;
-            return Then::NEXT_LINE;
+            return LineResult::NEXT_LINE;
         case Command::XBOARD:
             xboard = 1;
-            return Then::NEXT_LINE;
+            return LineResult::NEXT_LINE;
         case Command::WHITE:
         case Command::BLACK:
         case Command::COMPUTER:
         case Command::QUESTION:
-            return Then::NEXT_LINE;
+            return LineResult::NEXT_LINE;
         // Protocol commands and the menus: their modules answer them here.
         case Command::SETBOARD:
         case Command::ANALYZE:
-            return Then::NEW_CYCLE;
+            return LineResult::NEW_CYCLE;
         case Command::PING:
         case Command::TOLD:
-            return Then::AS_OTHER_WORD;
+            return other_word();
         case Command::PROTOVER:
         case Command::DRAW:
         case Command::RESULT:
@@ -110,9 +111,9 @@ static Then run_command(Command command) {
         case Command::NOPOST:
         case Command::ICS:
         case Command::RATING:
-            return Then::NEXT_LINE;
+            return LineResult::NEXT_LINE;
     }
-    return Then::NEXT_LINE;
+    return LineResult::NEXT_LINE;
 }
 
 // Words that are no command: the console's series commands and their
@@ -162,13 +163,7 @@ static LineResult other_word() {
 LineResult dispatch_line(const char* line) {
     (void)line;  // commands with arguments read the rest of the line
     for (const CommandWord& entry : command_words) {
-        if (strcmp(xxx, entry.word) != 0) continue;
-        switch (run_command(entry.command)) {
-            case Then::NEXT_LINE: return LineResult::NEXT_LINE;
-            case Then::NEW_CYCLE: return LineResult::NEW_CYCLE;
-            case Then::ENGINE_MOVE: return LineResult::ENGINE_MOVE;
-            case Then::AS_OTHER_WORD: return other_word();
-        }
+        if (strcmp(xxx, entry.word) == 0) return run_command(entry.command);
     }
     return other_word();
 }

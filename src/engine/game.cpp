@@ -7,6 +7,7 @@ int mpc;
 int move_count;
 int save_games;
 FILE* pgn;
+int rnd_seed = 1;
 
 static constexpr char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w";
 

@@ -14,6 +14,10 @@
 // -- read by the transposition table and move ordering --
 
 // -- read by the evaluation --
+extern int32_t gameinxmin;                   // game in x minutes; 0 = not this level
+extern double time_left;                     // seconds, a term of the allotment
+extern double gameinxlimit1, gameinxlimit2;  // seconds: clock short, clock very short
+
 
 // -- read by the pawn structure and patterns --
 

@@ -1,0 +1,541 @@
+// Static exchange evaluation, the threat bookkeeping and the quiet test.
+#include "ordering/see.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/variants.h"
+#include "console/display.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "settings/settings.h"
+
+int32_t start_SEE[120];
+int32_t new_SEE[120];
+int32_t w_worst_SEE;
+int8_t sq_worst1, sq_worst2;
+int32_t sq_worst_score1, sq_worst_score2;
+int8_t sw_worst;
+int8_t prefr, preto, pretobefore = EMPTY;
+
+// ---- line helpers ------------------------------------------------------------
+
+static bool is_straight(int d) { return d == 1 || d == -1 || d == 10 || d == -10; }
+static bool is_diagonal(int d) { return d == 9 || d == -9 || d == 11 || d == -11; }
+static bool is_line(int d) { return is_straight(d) || is_diagonal(d); }
+
+// A queen, or a rook on a straight line, or a bishop on a diagonal.
+static bool acts_along(int8_t code, int d) {
+    int k = std::abs(code);
+    return k == QUEEN || (k == ROOK && is_straight(d)) || (k == BISHOP && is_diagonal(d));
+}
+
+static int32_t signed_value(int8_t code) { return code > 0 ? men_value[code] : -men_value[-code]; }
+
+// ---- exchange evaluation -------------------------------------------------------
+
+namespace {
+
+// The attackers of one square: per list the signed values in order of
+// distance, and the front index of each list.
+struct Attackers {
+    int32_t v[SEE_LISTS][SEE_LIST_SIZE];
+    int n[SEE_LISTS];
+    int front[SEE_LISTS];
+
+    void add(int list, int8_t code) {
+        if (n[list] < SEE_LIST_SIZE) v[list][n[list]++] = signed_value(code);
+    }
+    bool available(int list) const { return front[list] < n[list]; }
+    int32_t at_front(int list) const { return v[list][front[list]]; }
+};
+
+constexpr int WHITE_KNIGHTS = 9, BLACK_KNIGHTS = 10;
+
+void collect_attackers(int8_t s, Attackers& a) {
+    memset(a.n, 0, sizeof a.n);
+    memset(a.front, 0, sizeof a.front);
+    for (int list = 0; list < 8; list++) {
+        const bool straight = list < 4;
+        const int d = straight ? nc_rook[1 + list] : nc_bishop[1 + list - 4];
+        for (int t = s + d, first = 1;; t += d, first = 0) {
+            const int8_t c = sq[t];
+            if (c == EMPTY) continue;
+            const int k = std::abs(c);
+            if (c == BORDER || !is_man(c)) break;
+            if (k == KING) {
+                if (first) a.add(list, c);
+                break;
+            }
+            if (k == PAWN && !straight) {
+                const bool attacks_s = c > 0 ? (t == s - 9 || t == s - 11) : (t == s + 9 || t == s + 11);
+                if (!first || !attacks_s) break;
+                a.add(list, c);
+                continue;
+            }
+            const bool rider = k == QUEEN || k == (straight ? ROOK : BISHOP);
+            if (!rider) break;
+            a.add(list, c);  // batteries and x-ray attackers stay in the list
+        }
+    }
+    for (int i = 1; knight[i] != DESC_END; i++) {
+        const int t = s + knight[i];
+        if (t < 0 || t >= 120) continue;
+        if (sq[t] == KNIGHT) a.add(WHITE_KNIGHTS, KNIGHT);
+        if (sq[t] == -KNIGHT) a.add(BLACK_KNIGHTS, -KNIGHT);
+    }
+}
+
+// The least valuable available attacker of one colour (knights first, a
+// later list replacing the choice only when strictly cheaper), or -1.
+int choose_attacker(const Attackers& a, bool white) {
+    int best = -1;
+    const int order[9] = {white ? WHITE_KNIGHTS : BLACK_KNIGHTS, 0, 1, 2, 3, 4, 5, 6, 7};
+    for (int list : order) {
+        if (!a.available(list)) continue;
+        const int32_t e = a.at_front(list);
+        if (white ? e <= 0 : e >= 0) continue;
+        if (best < 0 || (white ? e < a.at_front(best) : e > a.at_front(best))) best = list;
+    }
+    return best;
+}
+
+}  // namespace
+
+// The full computation, both sides capturing alternately while it pays.
+static int32_t full_SEE(int8_t s) {
+    Attackers a;
+    collect_attackers(s, a);
+    const bool show = magic == 44 && s == 65;
+    const int32_t v0 = signed_value(sq[s]);
+    const bool black_first = v0 > 0;  // the side not owning the target captures first
+    int32_t piece = v0, value = 0;
+    int32_t accwmin = v0 > 0 ? v0 : 0, accbmin = v0 > 0 ? 0 : v0;
+    for (;;) {
+        int wl = choose_attacker(a, true), bl = choose_attacker(a, false);
+        if (wl < 0 && bl < 0) return std::abs(v0 > 0 ? accbmin : accwmin);
+        int32_t wmin = wl >= 0 ? a.at_front(wl) : 0;
+        int32_t bmin = bl >= 0 ? a.at_front(bl) : 0;
+        if (wl >= 0) a.front[wl]++;
+        if (bl >= 0) a.front[bl]++;
+        if (show && (wmin == 1 || bmin == -1)) printf("\n wwwwwwwwwwwwwwwwwwwwwwwwwmin=1 ");
+
+        // x-ray: the first capturer uncovers a man of the other side
+        int& mine = black_first ? bl : wl;
+        int& other = black_first ? wl : bl;
+        if (mine >= 0 && other < 0 && a.available(mine) && (a.at_front(mine) > 0) == black_first) {
+            int found = -1;
+            for (int list = 0; list < 8 && found < 0; list++) {
+                if (show) printf(" x=%d ", list);
+                if (list == mine || !a.available(list)) continue;
+                const auto own_colour = [&](int32_t e) { return black_first ? e < 0 : e > 0; };
+                const int f = a.front[list];
+                if (!own_colour(a.v[list][f])) continue;
+                if (f == a.n[list] - 1 || own_colour(a.v[list][f + 1])) found = list;
+            }
+            if (found >= 0) {
+                a.front[mine]--;
+                mine = found;
+                (black_first ? bmin : wmin) = a.at_front(found);
+                a.front[found]++;
+            } else {
+                (black_first ? wmin : bmin) = a.at_front(mine);
+                a.front[mine]++;
+                other = mine;
+            }
+        }
+
+        for (int turn = 0; turn < 2; turn++) {
+            if ((turn == 0) == black_first) {
+                if (bl >= 0) {
+                    value += piece;
+                    piece = bmin;
+                }
+                if (show)
+                    printf("\n b-cap bmin=%d piece=%d accwmin=%d accbmin=%d value=%d ", bmin,
+                           piece, accwmin, accbmin, value);
+                if (value < accwmin) {
+                    if (value <= accbmin) return std::abs(accbmin);
+                    accwmin = value;
+                }
+            } else {
+                if (wl >= 0) {
+                    value += piece;
+                    piece = wmin;
+                }
+                if (show)
+                    printf("\n w-cap wmin=%d piece=%d accwmin=%d accbmin=%d value=%d \n", wmin,
+                           piece, accwmin, accbmin, value);
+                if (value > accbmin) {
+                    if (value >= accwmin) return std::abs(accwmin);
+                    accbmin = value;
+                }
+            }
+        }
+    }
+}
+
+int32_t find_SEE_value(int8_t s) {
+    const int8_t man = sq[s];
+    const int kind = std::abs(man);
+    if (prefr == 0 || s == preto) {
+        // the attack tables describe the board
+        const int a = man > 0 ? -attack_b_min[s] : attack_w_min[s];
+        if (kind == QUEEN) {
+            if (a == ROOK) return 775;
+            if (a == PAWN) return 1000;
+            if (a == KNIGHT || a == BISHOP) return 900;
+        } else if (kind == ROOK) {
+            if (a == PAWN) return 450;
+        } else if (kind == KNIGHT || kind == BISHOP) {
+            if (a == PAWN) return 250;
+        }
+    } else if (kind != PAWN) {
+        // a trial move is on the board: only the board is asked
+        const bool pawn_hit = man > 0 ? (sq[s + 9] == -PAWN || sq[s + 11] == -PAWN)
+                                      : (sq[s - 9] == PAWN || sq[s - 11] == PAWN);
+        if (pawn_hit) return kind == QUEEN ? 900 : kind == ROOK ? 450 : 250;
+    }
+    return full_SEE(s);
+}
+
+// ---- start threats ---------------------------------------------------------------
+
+// Cheapest attacker (2..7, 8 none) of the enemy of side S, and of S itself.
+template <int S>
+static int enemy_attacker(int8_t s) {
+    return S > 0 ? -attack_b_min[s] : attack_w_min[s];
+}
+template <int S>
+static int own_attacker(int8_t s) {
+    return S > 0 ? attack_w_min[s] : -attack_b_min[s];
+}
+
+template <int S>
+static void find_start_SEE(int8_t s) {
+    const int enemy = enemy_attacker<S>(s), own = own_attacker<S>(s);
+    const int32_t worth = men_value[std::abs(sq[s])];
+    int32_t threat = 0;
+    if (enemy == 8) threat = 0;
+    else if (own == 8) threat = (enemy == KING || enemy == KNIGHT) ? worth : find_SEE_value(s);
+    else if (men_value[enemy] < worth + men_value[own]) threat = find_SEE_value(s);
+    if (threat <= 49) threat = 0;
+    start_SEE[s] = threat;
+    if (threat > sq_worst_score1) {
+        sq_worst2 = sq_worst1;
+        sq_worst_score2 = sq_worst_score1;
+        sq_worst1 = s;
+        sq_worst_score1 = threat;
+    } else if (threat > sq_worst_score2) {
+        sq_worst2 = s;
+        sq_worst_score2 = threat;
+    }
+}
+
+void w_find_start_SEE(int8_t square) { find_start_SEE<1>(square); }
+void b_find_start_SEE(int8_t square) { find_start_SEE<-1>(square); }
+
+// ---- threat after the trial move -------------------------------------------------
+
+namespace {
+
+enum class Outcome { KEEP, ZERO, RECOMPUTE };
+
+// The trial move as seen from the man of side S on s.
+template <int S>
+struct Trial {
+    int8_t s, F, T, PB, M;
+    int e, f;
+    bool att;  // the enemy attacked s before the move
+
+    static bool attacked(int8_t x) { return S > 0 ? attack_b_min[x] >= -7 : attack_w_min[x] <= 7; }
+    static bool enemy(int8_t c) { return c * S < -1; }
+
+    explicit Trial(int8_t square)
+        : s(square), F(prefr), T(preto), PB(pretobefore), M(sq[preto]),
+          e(tab_dir[square][preto]), f(tab_dir[square][prefr]), att(attacked(square)) {}
+
+    Outcome king_moved();
+    Outcome from_square();
+    Outcome from_line_walk();
+    Outcome to_square();
+    Outcome to_line_walk();
+    bool at_to_square(Outcome& out);
+};
+
+template <int S>
+Outcome Trial<S>::king_moved() {
+    if (is_line(f) && F == s + f) {  // the king stood next to s
+        if (att && (e == 0 || e == 21 || T != s + e)) return Outcome::RECOMPUTE;
+        return from_line_walk();
+    }
+    if (is_line(e) && T == s + e) {  // the king now stands next to s
+        if (!att) return from_square();
+        if (start_SEE[s] > 0) return Outcome::RECOMPUTE;
+        const bool king_guarded_T = S > 0 ? attack_w_min[T] == KING : attack_b_min[T] == -KING;
+        if (king_guarded_T && !attacked(F)) return Outcome::KEEP;
+        if (f != e) return from_square();
+        if (PB == EMPTY) return Outcome::KEEP;
+        return from_line_walk();
+    }
+    if (is_line(f)) return from_line_walk();
+    if (e == 0 || (e == 21 && PB != -KNIGHT * S)) return Outcome::KEEP;
+    return from_square();
+}
+
+template <int S>
+Outcome Trial<S>::from_square() {
+    if (f == 0) return to_square();
+    if (f == 21) return (att && std::abs(M) == KNIGHT) ? Outcome::RECOMPUTE : to_square();
+    // a pawn that defended s from F
+    if (M == PAWN * S && att && (s == F + 9 * S || s == F + 11 * S)) return Outcome::RECOMPUTE;
+    return from_line_walk();
+}
+
+// Walk from s through the vacated F: did the move open a line onto s?
+template <int S>
+Outcome Trial<S>::from_line_walk() {
+    bool enemy_seen = false, beyond = false;
+    int t = s + f;
+    const int8_t first = sq[t];
+    if (first == PAWN * S && f * S < 0) {
+        t += f;
+    } else if (first == -PAWN * S && f * S > 0) {
+        enemy_seen = true;
+        t += f;
+    } else if (std::abs(first) == PAWN) {
+        return to_square();
+    }
+    for (;; t += f) {
+        const int8_t c = sq[t];
+        if (t == F) {
+            beyond = true;
+            continue;
+        }
+        if (c == EMPTY) continue;
+        if (c == BORDER) break;
+        const int k = std::abs(c);
+        if (!beyond) {
+            if (k == KNIGHT || k == KING || (k == ROOK && is_diagonal(f)) ||
+                (k == BISHOP && is_straight(f)))
+                return to_square();
+            if (k == PAWN) break;
+            if (enemy(c)) enemy_seen = true;
+            if (t == T && e == f) {  // the moved man itself
+                if (PB == EMPTY) return Outcome::KEEP;
+                if (!att && !acts_along(PB, f)) return Outcome::KEEP;
+            }
+            continue;
+        }
+        if (!acts_along(c, f)) break;
+        if (enemy(c) || att) return Outcome::RECOMPUTE;
+    }
+    if (!enemy_seen && !att) return to_square();
+    return acts_along(M, f) ? Outcome::RECOMPUTE : to_square();
+}
+
+template <int S>
+Outcome Trial<S>::to_square() {
+    if (e == 0) return Outcome::KEEP;
+    if (e == 21)
+        return ((PB == -KNIGHT * S || std::abs(M) == KNIGHT) && start_SEE[s] > 0)
+                   ? Outcome::RECOMPUTE
+                   : Outcome::KEEP;
+    if (!att) return (enemy(PB) && acts_along(PB, e)) ? to_line_walk() : Outcome::KEEP;
+    return to_line_walk();
+}
+
+// The walk reached T; true when `out` holds the outcome, false to go on
+// beyond T.
+template <int S>
+bool Trial<S>::at_to_square(Outcome& out) {
+    out = Outcome::RECOMPUTE;
+    if (enemy(PB)) {  // the captured man attacked s along e
+        const int k = std::abs(PB);
+        const bool pawn_step = S > 0 ? (e == 9 || e == 11) : (e == -9 || e == -11);
+        if (k == QUEEN || (k == ROOK && is_straight(e)) || (k == BISHOP && is_diagonal(e)))
+            return true;
+        if (k == PAWN && T == s + e && pawn_step) return true;
+    }
+    const bool m_acts = acts_along(M, e);
+    if (PB == EMPTY || PB == -KNIGHT * S) {
+        if (!m_acts) return false;
+        if (std::abs(M) == QUEEN) return true;
+        // Black's moved rook or bishop is always recomputed: the two sides
+        // differ here on purpose.
+        if (S < 0) return true;
+        out = start_SEE[s] != 0 ? Outcome::RECOMPUTE : Outcome::ZERO;
+        return true;
+    }
+    if (!m_acts) {
+        out = Outcome::KEEP;
+        return true;
+    }
+    if (att) return true;
+    if (start_SEE[s] == 0) {
+        out = Outcome::ZERO;
+        return true;
+    }
+    return false;
+}
+
+// Walk from s towards T: did the man arriving on T close or open a line?
+template <int S>
+Outcome Trial<S>::to_line_walk() {
+    int t = s + e;
+    const int8_t first = sq[t];
+    if (first == PAWN * S && e * S < 0) {
+        if (t == T) return att ? Outcome::RECOMPUTE : Outcome::KEEP;
+        t += e;
+    } else if (first == -PAWN * S) {
+        if (e * S < 0) return Outcome::KEEP;
+        t += e;
+    } else if (first == PAWN * S && t != T) {
+        return Outcome::KEEP;
+    }
+    bool beyond = false;
+    for (;; t += e) {
+        const int8_t c = sq[t];
+        if (!beyond && t == T) {
+            Outcome out;
+            if (at_to_square(out)) return out;
+            beyond = true;
+            continue;
+        }
+        if (c == EMPTY) continue;
+        if (c == BORDER) return Outcome::KEEP;
+        if (beyond) return acts_along(c, e) ? Outcome::RECOMPUTE : Outcome::KEEP;
+        const int k = std::abs(c);
+        if (k == KNIGHT || k == PAWN || c == -KING * S || (k == ROOK && is_diagonal(e)) ||
+            (k == BISHOP && is_straight(e)))
+            return Outcome::KEEP;
+    }
+}
+
+template <int S>
+Outcome trial_outcome(int8_t s) {
+    Trial<S> trial(s);
+    if (s == trial.T)
+        return (trial.att || Trial<S>::attacked(trial.F)) ? Outcome::RECOMPUTE : Outcome::KEEP;
+    if (std::abs(trial.M) == KING) return trial.king_moved();
+    return trial.from_square();
+}
+
+}  // namespace
+
+template <int S>
+static void find_SEE(int8_t s) {
+    // the caller has treated the two worst squares first
+    if (sw_worst == 0 && (s == sq_worst1 || s == sq_worst2)) return;
+    int32_t threat = 0;
+    switch (trial_outcome<S>(s)) {
+        case Outcome::KEEP: threat = start_SEE[s]; break;
+        case Outcome::ZERO: threat = 0; break;
+        case Outcome::RECOMPUTE:
+            threat = find_SEE_value(s);
+            if (threat < SEE_THRESHOLD) threat = 0;
+            break;
+    }
+    new_SEE[s] = threat;
+    if (threat > w_worst_SEE) w_worst_SEE = threat;
+    if (S < 0 && discztrace > 0 && discztrace >= ply && w_worst_SEE == 310 && tv_nodes < 55 &&
+        fp != nullptr)
+        fprintf(fp, " worst310 sq:%d ", s);
+}
+
+void w_find_SEE(int8_t square) { find_SEE<1>(square); }
+void b_find_SEE(int8_t square) { find_SEE<-1>(square); }
+
+// ---- quiet position --------------------------------------------------------------
+
+template <int S>
+static void piece_quiet(int8_t s) {
+    const int enemy = enemy_attacker<S>(s), own = own_attacker<S>(s);
+    const int32_t worth = men_value[std::abs(sq[s])];
+    if (enemy == 8) {
+        quiet = 1;
+    } else if (own == 8) {
+        if (enemy == KING || enemy == KNIGHT || men_value[enemy] < worth - 80) quiet = 0;
+        else if (find_SEE_value(s) > 80) quiet = 0;
+    } else if (men_value[enemy] >= worth + men_value[own] + 80) {
+        quiet = 1;
+    } else if (find_SEE_value(s) > 80) {
+        quiet = 0;
+    }
+}
+
+void new_is_w_piece_quiet(int8_t square) { piece_quiet<1>(square); }
+void new_is_b_piece_quiet(int8_t square) { piece_quiet<-1>(square); }
+
+// An opponent's pawn (code `pawn`) that arrived on `to`: true when it
+// reaches the rank before promotion before a pawn of the side to move
+// stands in front of it or beside that square.
+static bool pawn_runs(int8_t to, int8_t pawn) {
+    const int step = pawn > 0 ? 10 : -10;
+    const int8_t stopper = static_cast<int8_t>(-pawn);
+    for (int x = to;;) {
+        if (pawn > 0 ? x > 80 : x < 39) return true;
+        x += step;
+        if (sq[x] == stopper || sq[x - 1] == stopper || sq[x + 1] == stopper) return false;
+    }
+}
+
+static int8_t answer(int8_t q) {
+    quiet = q;
+    return q;
+}
+
+int8_t quiet_position() {
+    if (quiet == 0) return 0;
+    const int8_t side = wh_bl;
+    int8_t* lists[4] = {pili_for(static_cast<int8_t>(QUEEN * side)),
+                        pili_for(static_cast<int8_t>(ROOK * side)),
+                        pili_for(static_cast<int8_t>(BISHOP * side)),
+                        pili_for(static_cast<int8_t>(KNIGHT * side))};
+    for (int8_t* list : lists)
+        for (int i = 0; list[i] != 0 && quiet != 0; i++)
+            side > 0 ? new_is_w_piece_quiet(list[i]) : new_is_b_piece_quiet(list[i]);
+    if (quiet == 0) return 0;
+    if (bishoppair == 15) return quiet;
+    if (ply < 1) return quiet;  // no opponent's move in the line
+
+    // the opponent's last move: a promotion, or a pawn that may run
+    const int8_t opp_pawn = static_cast<int8_t>(-PAWN * side);
+    int8_t last = static_cast<int8_t>(ply - 1);
+    int8_t to = move_to[last][move_pointer[last]];
+    if (to > 98) return answer(0);
+    if (move_fr_before[last] == opp_pawn && pawn_runs(to, opp_pawn)) return answer(0);
+    if (bishoppair == 14) return quiet;
+
+    if (ply >= 3) {  // two plies earlier; a promotion there does not count
+        int8_t earlier = static_cast<int8_t>(ply - 3);
+        to = move_to[earlier][move_pointer[earlier]];
+        if (to <= 98 && move_fr_before[earlier] == opp_pawn && pawn_runs(to, opp_pawn))
+            return answer(0);
+    }
+    if (ply >= 5) {  // four plies earlier: a pawn before promotion with a free square
+        int8_t earlier = static_cast<int8_t>(ply - 5);
+        to = move_to[earlier][move_pointer[earlier]];
+        const bool seventh = side > 0 ? to < 39 : (to > 80 && to <= 98);
+        if (move_fr_before[earlier] == opp_pawn && seventh) {
+            const int8_t front = static_cast<int8_t>(to + (side > 0 ? -10 : 10));
+            const bool reached = side > 0 ? attack_w_min[front] < 8 : attack_b_min[front] > -8;
+            if (sq[front] == EMPTY && reached) return answer(0);
+        }
+    }
+    return quiet;
+}
+
+void reset_see() {
+    memset(start_SEE, 0, sizeof start_SEE);
+    memset(new_SEE, 0, sizeof new_SEE);
+    w_worst_SEE = 0;
+    sq_worst1 = sq_worst2 = 0;
+    sq_worst_score1 = sq_worst_score2 = 0;
+    sw_worst = 0;
+    prefr = preto = 0;
+    pretobefore = EMPTY;
+}

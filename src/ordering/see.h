@@ -1,0 +1,55 @@
+// Static exchange evaluation and the threat bookkeeping of move ordering.
+//
+// find_SEE_value answers how much the owner of a man expects to lose on its
+// square when the opponent starts capturing there and both sides go on with
+// their cheapest men while it pays. On top of it: the threat on every man of
+// the side to move before a move (start_SEE), the threat after a trial move
+// that move ordering plays on the board (new_SEE, w_worst_SEE), and the
+// quiet-position test of the search. All amounts are non-negative losses.
+#pragma once
+
+#include <cstdint>
+
+// ---- constants -----------------------------------------------------------
+
+constexpr int SEE_LISTS = 11;      // attacker lists: 0..3 straight, 4..7 diagonal, 9/10 knights
+constexpr int SEE_LIST_SIZE = 11;  // entries per attacker list
+constexpr int32_t SEE_THRESHOLD = 50;  // smaller threats count as none
+
+// ---- state ---------------------------------------------------------------
+
+extern int32_t start_SEE[120];  // threat on the man of the side to move before any move
+extern int32_t new_SEE[120];    // threat on that man after the trial move
+extern int32_t w_worst_SEE;     // largest new_SEE of the trial move (either colour)
+extern int8_t sq_worst1, sq_worst2;  // squares of the two largest start threats
+extern int32_t sq_worst_score1, sq_worst_score2;
+extern int8_t sw_worst;  // 1 while one of the two worst squares is evaluated
+// The trial move on the board: from, to (prefr 0 = none) and what stood on
+// the to-square before it (-1 or the captured man).
+extern int8_t prefr, preto, pretobefore;
+
+// ---- functions -----------------------------------------------------------
+
+// Expected loss of the owner of the man on `square`.
+int32_t find_SEE_value(int8_t square);
+
+// Start threat on a white / black man: writes start_SEE and keeps the two
+// worst squares (the caller clears them first).
+void w_find_start_SEE(int8_t square);
+void b_find_start_SEE(int8_t square);
+
+// Threat on a white / black man after the trial move: writes new_SEE and
+// raises w_worst_SEE.
+void w_find_SEE(int8_t square);
+void b_find_SEE(int8_t square);
+
+// Hanging test of one white / black man: may clear `quiet`.
+void new_is_w_piece_quiet(int8_t square);
+void new_is_b_piece_quiet(int8_t square);
+
+// 1 when the side to move has no man hanging and no dangerous pawn advance
+// of the opponent is pending; the answer is left in `quiet` as well.
+int8_t quiet_position();
+
+// Restores the start-up values of the threat state.
+void reset_see();

@@ -1,0 +1,450 @@
+// The settings file "thessik.ini", read once at start-up.
+#include "settings/settings.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+#include "board/board.h"
+#include "board/variants.h"
+
+// ---- key indices ---------------------------------------------------------
+
+// Positions of the keys in iniKeys.
+enum IniKey : int {
+    INI_VARIANT_NIGHTRIDER,
+    INI_VARIANT_KNIGHTMATE,
+    INI_VARIANT_CHANCELLOR,
+    INI_VARIANT_ARCHBISHOP,
+    INI_VARIANT_KNIGHT_AS_WAZIR,
+    INI_VARIANT_KNIGHT_AS_FERZ,
+    INI_VARIANT_KNIGHT_AS_THESSIK,
+    INI_VARIANT_KNIGHT_AS_ALFIL,
+    INI_VARIANT_EXTINCT,
+    INI_VARIANT_GRIDCHESS,
+    INI_VARIANT_ROOKSQUARE,
+    INI_VARIANT_PAWNFREEZE,
+    INI_VARIANT_SHATRANJ,
+    INI_VARIANT_FISCHERANDOM,
+    INI_VARIANT_NOCASTLE,
+    INI_VARIANT_WILDCASTLE,
+    INI_QUIET_EXPERIMENT,
+    INI_DEPTH_QUIET,
+    INI_PAWN_PIECE_VALUE,
+    INI_KNIGHT_PIECE_VALUE,
+    INI_BISHOP_PIECE_VALUE,
+    INI_ROOK_PIECE_VALUE,
+    INI_QUEEN_PIECE_VALUE,
+    INI_BRUTE_FORCE_DEPTH,
+    INI_SELECTIVE_DEPTH,
+    INI_CHECK_SEARCH_DEPTH,
+    INI_MATE_SEARCH_DEPTH,
+    INI_ITERATIV_SEARCH,
+    INI_ALWAYS_CUT_SEARCH,
+    INI_SIMPLE_KILLERS,
+    INI_USE_HASHTABLES,
+    INI_MAGIC_NUMBER,
+    INI_SELEKTIV_SEARCH_DYNAMIC,
+    INI_FULL_EVALUATION,
+    INI_SELEKTIV_SEARCH_INITIATIVE,
+    INI_EXCHANGE_FACTOR,
+    INI_BISHOP_PAIR,
+    INI_KING_IN_CENTRE,
+    INI_KING_IN_CORNER,
+    INI_PIECES_NEAR_ENEMY_KING,
+    INI_ROOKS_PLACEMENT,
+    INI_MOBILITY_WEIGHT,
+    INI_CENTRE_WEIGHT,
+    INI_OPEN_WEIGHT,
+    INI_KING_SAFETY_WEIGHT,
+    INI_OPEN_RANDOM_MOVES_WEIGHT,
+    INI_PAWN_STRUCTURE_WEIGHT,
+    INI_RESIGN_IN_LOST_POSITION,
+    INI_ADJUST_TIME,
+    INI_KEY_END
+};
+
+static constexpr bool same_text(const char* a, const char* b) {
+    while (*a != 0 && *a == *b) a++, b++;
+    return *a == *b;
+}
+
+static_assert(INI_KEY_END == INI_KEY_USED);
+static_assert(same_text(iniKeys[INI_VARIANT_SHATRANJ], "variant_shatranj"));
+static_assert(same_text(iniKeys[INI_QUIET_EXPERIMENT], "quiet_experiment"));
+static_assert(same_text(iniKeys[INI_BRUTE_FORCE_DEPTH], "brute_force_depth"));
+static_assert(same_text(iniKeys[INI_SELEKTIV_SEARCH_INITIATIVE], "selektiv_search_initiative"));
+static_assert(same_text(iniKeys[INI_ADJUST_TIME], "adjust_time"));
+static_assert(iniKeys[INI_KEY_USED][0] == 0);
+
+// Built-in value of every key, in key order; 0 for the keys without effect.
+// clang-format off
+static constexpr int32_t ini_builtin[INI_KEY_USED] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // variant requests
+    0, 0,                                            // quiet experiment, depth
+    100, 290, 310, 505, 1050,                        // pawn .. queen
+    7, 3, 0, 3, 1, 1, 3, 1, 1, 90, 1, 0,             // search
+    20, 20, 350, 1, 14, 14, 19, 13, 3, 14, 0, 12,    // evaluation
+    1, 100,                                          // resign, time
+};
+// clang-format on
+
+// ---- state ---------------------------------------------------------------
+
+int32_t experiment_quiet = ini_builtin[INI_QUIET_EXPERIMENT];
+int32_t quiet_depth_ply = ini_builtin[INI_DEPTH_QUIET];
+int32_t quiet_depth = 0;
+
+int32_t pawn_value = ini_builtin[INI_PAWN_PIECE_VALUE];
+int32_t knight_value = ini_builtin[INI_KNIGHT_PIECE_VALUE];
+int32_t bishop_value = ini_builtin[INI_BISHOP_PIECE_VALUE];
+int32_t rook_value = ini_builtin[INI_ROOK_PIECE_VALUE];
+int32_t queen_value = ini_builtin[INI_QUEEN_PIECE_VALUE];
+
+int8_t last_iteration = ini_builtin[INI_BRUTE_FORCE_DEPTH];
+int8_t ant_sel_ply = ini_builtin[INI_SELECTIVE_DEPTH];
+int32_t mate_search = ini_builtin[INI_MATE_SEARCH_DEPTH];
+int32_t iterativ = ini_builtin[INI_ITERATIV_SEARCH];
+int32_t always_cut = ini_builtin[INI_ALWAYS_CUT_SEARCH];
+int32_t s_kill = ini_builtin[INI_SIMPLE_KILLERS];
+int32_t swhash = ini_builtin[INI_USE_HASHTABLES];
+int32_t magic = ini_builtin[INI_MAGIC_NUMBER];
+int32_t it4_qdyn = ini_builtin[INI_SELEKTIV_SEARCH_DYNAMIC];
+int32_t full_evalu = ini_builtin[INI_FULL_EVALUATION];
+
+int32_t exchf = ini_builtin[INI_EXCHANGE_FACTOR];
+int32_t bishoppair = ini_builtin[INI_BISHOP_PAIR];
+int32_t king_centre = ini_builtin[INI_KING_IN_CENTRE];
+int32_t king_corner = ini_builtin[INI_KING_IN_CORNER];
+int32_t P_near_enemy_K = ini_builtin[INI_PIECES_NEAR_ENEMY_KING];
+int32_t rook_placement = ini_builtin[INI_ROOKS_PLACEMENT];
+int32_t wmobil = ini_builtin[INI_MOBILITY_WEIGHT];
+int32_t wcentr = ini_builtin[INI_CENTRE_WEIGHT];
+int32_t wopen = ini_builtin[INI_OPEN_WEIGHT];
+int32_t weightkingsaf = ini_builtin[INI_KING_SAFETY_WEIGHT];
+int32_t wrand = ini_builtin[INI_OPEN_RANDOM_MOVES_WEIGHT];
+int32_t wpawn = ini_builtin[INI_PAWN_STRUCTURE_WEIGHT];
+int32_t resign_on = ini_builtin[INI_RESIGN_IN_LOST_POSITION];
+int32_t time_adjust = ini_builtin[INI_ADJUST_TIME];
+
+// The 32-bit global of every key, in key order. The two depth bytes and the
+// keys without effect have none.
+static_assert(std::is_same_v<int, int32_t>, "the variant requests are ints");
+// clang-format off
+static int32_t* const ini_global[INI_KEY_USED] = {
+    &nightrider_variant, &knightmate_variant, &chancellor_variant, &archbishop_variant,
+    &knightwazir_variant, &knightferz_variant, &knightthessik_variant, &knightalfil_variant,
+    &extinct_variant, &gridchess_variant, &rooksquare_variant, nullptr,
+    &shatranj_variant, &fischerandom_variant, &nocastle_variant, &wildcastle_variant,
+    &experiment_quiet, &quiet_depth_ply,
+    &pawn_value, &knight_value, &bishop_value, &rook_value, &queen_value,
+    nullptr, nullptr, nullptr, &mate_search, &iterativ, &always_cut, &s_kill, &swhash,
+    &magic, &it4_qdyn, &full_evalu, nullptr,
+    &exchf, &bishoppair, &king_centre, &king_corner, &P_near_enemy_K, &rook_placement,
+    &wmobil, &wcentr, &wopen, &weightkingsaf, &wrand, &wpawn,
+    &resign_on, &time_adjust,
+};
+// clang-format on
+
+// Names printed when a variant request is set; none for the pawn freeze.
+static constexpr const char* variant_name[INI_QUIET_EXPERIMENT] = {
+    "nightrider",    "knightmate",   "chancellor", "archbishop", "knightwazir", "knightferz",
+    "knightthessik", "knightalfil",  "extinct",    "gridchess",  "rooksquare",  nullptr,
+    "shatranj",      "fischerandom", "nocastle",   "wildcastle",
+};
+
+// ---- value conversion ----------------------------------------------------
+
+// Decimal conversion as atoi does it, but a number beyond the 32-bit range
+// saturates instead of being undefined.
+static int32_t ini_atoi(const char* text) {
+    if (text == nullptr) return 0;
+    long long v = strtoll(text, nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+static int find_ini_key(const char* key) {
+    for (int i = 0; i < INI_KEY_SLOTS; i++)
+        if (iniKeys[i][0] != 0 && same_text(iniKeys[i], key)) return i;
+    return -1;
+}
+
+static int32_t current_setting(int index) {
+    if (index == INI_BRUTE_FORCE_DEPTH) return last_iteration;
+    if (index == INI_SELECTIVE_DEPTH) return ant_sel_ply;
+    return ini_global[index] != nullptr ? *ini_global[index] : 0;
+}
+
+// ---- applying one setting ------------------------------------------------
+
+static const char* on_off(int32_t v) {
+    return v != 0 ? "on" : "off";
+}
+static const char* yes_no(int32_t v) {
+    return v != 0 ? "yes" : "no";
+}
+
+// In shatranj the evaluation weights read after the variant key are forced
+// to the values that suit its weak pieces.
+// clang-format off
+static int32_t shatranj_weight(int index, int32_t value) {
+    if (shatranj_variant == 0) return value;
+    switch (index) {
+        case INI_EXCHANGE_FACTOR:        return 50;
+        case INI_BISHOP_PAIR:            return 10;
+        case INI_KING_IN_CENTRE:         return 1;
+        case INI_KING_IN_CORNER:         return 0;
+        case INI_PIECES_NEAR_ENEMY_KING: return 0;
+        case INI_ROOKS_PLACEMENT:        return 0;
+        case INI_MOBILITY_WEIGHT:        return 16;
+        case INI_OPEN_WEIGHT:            return 16;
+        case INI_KING_SAFETY_WEIGHT:     return 2;
+        case INI_PAWN_STRUCTURE_WEIGHT:  return 16;
+        default:                         return value;
+    }
+}
+// clang-format on
+
+static void apply_variant_request(int index, int32_t value) {
+    if (ini_global[index] == nullptr) return;  // the pawn freeze selects nothing
+    *ini_global[index] = value;
+    if (value != 0) {
+        variant = 1;
+        printf("\nvariant '%s' selected", variant_name[index]);
+    }
+}
+
+static void echo_search_setting(int index) {
+    switch (index) {
+        case INI_QUIET_EXPERIMENT:
+            printf("quiet experiment             = %s\n", on_off(experiment_quiet));
+            break;
+        case INI_DEPTH_QUIET:
+            if (quiet_depth_ply != 0 && experiment_quiet != 0)
+                printf("quiet depth                  = %d\n", quiet_depth_ply);
+            break;
+        case INI_PAWN_PIECE_VALUE:
+            printf("pawn piece value             = %d\n", pawn_value);
+            break;
+        case INI_KNIGHT_PIECE_VALUE:
+            printf("knight piece value           = %d\n", knight_value);
+            break;
+        case INI_BISHOP_PIECE_VALUE:
+            printf("bishop piece value           = %d\n", bishop_value);
+            break;
+        case INI_ROOK_PIECE_VALUE:
+            printf("rook piece value             = %d\n", rook_value);
+            break;
+        case INI_QUEEN_PIECE_VALUE:
+            printf("queen piece value            = %d\n", queen_value);
+            break;
+        case INI_BRUTE_FORCE_DEPTH:
+            printf("brute force depth            = %d", last_iteration);
+            printf(" ply\n");
+            break;
+        case INI_SELECTIVE_DEPTH:
+            printf("selective_depth              = %d", ant_sel_ply);
+            printf(" ply\n");
+            break;
+        case INI_MATE_SEARCH_DEPTH:
+            printf("mate_search_depth            = %d", mate_search);
+            printf(" thousands of positions to search\n");
+            break;
+        case INI_ITERATIV_SEARCH:
+            printf("iterativ_search              = %s\n", on_off(iterativ));
+            break;
+        case INI_ALWAYS_CUT_SEARCH:
+            printf("always_cut_search            = %s\n",
+                   always_cut != 0 ? "yes [always]" : "no [only material]");
+            break;
+        default:
+            break;
+    }
+}
+
+static void echo_switch_setting(int index) {
+    switch (index) {
+        case INI_SIMPLE_KILLERS:
+            printf("simple_killers               = ");
+            if (s_kill == 1 || s_kill == 2)
+                printf("%d [mate]\n", s_kill);
+            else if (s_kill != 0)
+                printf("%d [advanced]\n", s_kill);
+            else
+                printf("no\n");
+            break;
+        case INI_USE_HASHTABLES:
+            printf("use_hashtables               = %s\n", swhash < 1 ? "no" : "yes");
+            if (swhash >= 78) printf(" full use of hash\n");
+            break;
+        case INI_MAGIC_NUMBER:
+            printf("magic number                 = ");
+            printf("%d\n", magic);
+            break;
+        case INI_SELEKTIV_SEARCH_DYNAMIC:
+            printf("selektiv search dynamic      = ");
+            if (it4_qdyn == 8)
+                printf("normal\n");
+            else if (it4_qdyn == 100)
+                printf("off\n");
+            else
+                printf("%d\n", it4_qdyn);
+            break;
+        case INI_FULL_EVALUATION:
+            printf("full evaluation              = %s\n",
+                   full_evalu != 0 ? "yes" : "no/only material");
+            break;
+        default:
+            break;
+    }
+}
+
+static void echo_eval_setting(int index) {
+    switch (index) {
+        case INI_EXCHANGE_FACTOR:
+            printf("exchange factor              = %d\n", exchf);
+            break;
+        case INI_BISHOP_PAIR:
+            printf("bishop pair                  = %d\n", bishoppair);
+            break;
+        case INI_KING_IN_CENTRE:
+            printf("king in centre               = %s\n", yes_no(king_centre));
+            break;
+        case INI_KING_IN_CORNER:
+            printf("king in corner               = %s\n", yes_no(king_corner));
+            break;
+        case INI_PIECES_NEAR_ENEMY_KING:
+            printf("pieces near enemy king       = %s\n", yes_no(P_near_enemy_K));
+            break;
+        case INI_ROOKS_PLACEMENT:
+            printf("rooks placement              = %s\n", yes_no(rook_placement));
+            break;
+        case INI_MOBILITY_WEIGHT:
+            printf("mobility weight              = %d\n", wmobil);
+            break;
+        case INI_CENTRE_WEIGHT:
+            printf("centre weight                = %d\n", wcentr);
+            break;
+        case INI_OPEN_WEIGHT:
+            printf("open weight                  = %d\n", wopen);
+            break;
+        case INI_KING_SAFETY_WEIGHT:
+            printf("king safety weight           = %d\n", weightkingsaf);
+            break;
+        case INI_OPEN_RANDOM_MOVES_WEIGHT:
+            printf("open random moves weight     = %d", wrand);
+            printf(variant != 0 ? " [variant selected]\n" : "\n");
+            break;
+        case INI_PAWN_STRUCTURE_WEIGHT:
+            printf("pawn structure weight        = %d\n", wpawn);
+            break;
+        case INI_RESIGN_IN_LOST_POSITION:
+            printf("resign in lost position      = %s\n", yes_no(resign_on));
+            break;
+        case INI_ADJUST_TIME:
+            printf("adjust time value            = %d\n", time_adjust);
+            break;
+        default:
+            break;
+    }
+}
+
+// Stores the value of the key at `index` (after the overrides that depend on
+// the keys read before it) and echoes the stored value.
+static void apply_ini_setting(int index, int32_t value) {
+    if (index < INI_QUIET_EXPERIMENT) {
+        apply_variant_request(index, value);
+        return;
+    }
+    value = shatranj_weight(index, value);
+    if (index == INI_OPEN_RANDOM_MOVES_WEIGHT && variant != 0) value = 16;
+
+    if (index == INI_BRUTE_FORCE_DEPTH)
+        last_iteration = static_cast<int8_t>(value & 0xFF);
+    else if (index == INI_SELECTIVE_DEPTH)
+        ant_sel_ply = static_cast<int8_t>(value & 0xFF);
+    else if (ini_global[index] != nullptr)
+        *ini_global[index] = value;
+
+    if (index < INI_SIMPLE_KILLERS)
+        echo_search_setting(index);
+    else if (index < INI_EXCHANGE_FACTOR)
+        echo_switch_setting(index);
+    else
+        echo_eval_setting(index);
+}
+
+void SetINIKey(const char* key, const char* value) {
+    int index = find_ini_key(key);
+    if (index >= 0) apply_ini_setting(index, ini_atoi(value));
+}
+
+// ---- reading the file ----------------------------------------------------
+
+// Reads the next whitespace-separated word into `word` (room for size - 1
+// characters and the zero). The rest of a longer word is read and dropped,
+// so it never becomes the next word. An empty word means end of file.
+static void read_ini_word(FILE* f, char* word, int size) {
+    int c = fgetc(f);
+    while (c != EOF && isspace(c)) c = fgetc(f);
+    int n = 0;
+    while (c != EOF && !isspace(c)) {
+        if (n < size - 1) word[n++] = static_cast<char>(c);
+        c = fgetc(f);
+    }
+    word[n] = 0;
+}
+
+void ReadINIFile() {
+    FILE* f = fopen(INI_FILE_NAME, "r");
+    if (f == nullptr) {
+        printf("\nNo %s file found - setting internal default values.\n\n", INI_FILE_NAME);
+        return;
+    }
+    printf("\n%s found. Loading values....   \n\n", INI_FILE_NAME);
+
+    bool given[INI_KEY_SLOTS] = {};
+    char key[INI_KEY_WORD_SIZE];
+    char value[INI_VALUE_WORD_SIZE];
+    int c;
+    while ((c = fgetc(f)) != EOF) {
+        if (c != '*') continue;  // text outside the entries
+        read_ini_word(f, key, INI_KEY_WORD_SIZE);
+        read_ini_word(f, value, INI_VALUE_WORD_SIZE);
+        int index = find_ini_key(key);
+        if (index < 0) continue;
+        SetINIKey(key, value);
+        given[index] = true;
+    }
+    printf("\ndone. \n");
+
+    // A key the file does not give keeps its value (the overrides still
+    // apply) and is echoed like the others.
+    for (int i = 0; i < INI_KEY_USED; i++)
+        if (!given[i]) apply_ini_setting(i, current_setting(i));
+    fclose(f);
+}
+
+// ---- after reading -------------------------------------------------------
+
+void apply_settings_quiet_depth() {
+    if (experiment_quiet != 0) quiet_depth = quiet_depth_ply;
+}
+
+void apply_settings_piece_values() {
+    const int32_t values[5] = {pawn_value, knight_value, bishop_value, rook_value, queen_value};
+    for (int i = 0; i < 5; i++)
+        if (values[i] >= 0 && values[i] <= 2000) men_value[PAWN + i] = values[i];
+}
+
+void reset_settings() {
+    for (int i = INI_QUIET_EXPERIMENT; i < INI_KEY_USED; i++)
+        if (ini_global[i] != nullptr) *ini_global[i] = ini_builtin[i];
+    last_iteration = ini_builtin[INI_BRUTE_FORCE_DEPTH];
+    ant_sel_ply = ini_builtin[INI_SELECTIVE_DEPTH];
+    quiet_depth = 0;
+}

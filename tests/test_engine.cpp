@@ -1,0 +1,192 @@
+// The command loop end to end (the real binary with scripted input in a
+// temporary directory) and the input poll.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/input.h"
+
+namespace {
+
+struct EngineRun {
+    int status;
+    std::string output;
+};
+
+// Runs the engine in a fresh temporary directory with `input` as its
+// standard input and, when given, a settings file.
+EngineRun run_engine(const std::string& input, const std::string& settings = "") {
+    char dir[] = "/tmp/thessik-e2e-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return {-1, ""};
+    std::string d = dir;
+    std::ofstream(d + "/in.txt") << input;
+    if (!settings.empty()) std::ofstream(d + "/thessik.ini") << settings;
+    std::string command = "cd " + d + " && " + THESSIK_BINARY + " < in.txt > out.txt 2>&1";
+    int raw = std::system(command.c_str());
+    std::stringstream out;
+    out << std::ifstream(d + "/out.txt").rdbuf();
+    std::system(("rm -rf " + d).c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out.str()};
+}
+
+// What the loop printed after the banner line.
+std::string after_banner(const std::string& output) {
+    size_t at = output.find("\nThessik 7.49k (PGN1.5) QV");
+    if (at == std::string::npos) return "<no banner>";
+    size_t end = output.find('\n', at + 1);
+    return output.substr(end + 1);
+}
+
+TEST(EngineEndToEnd, QuitPrintsBannerAndExitsZero) {
+    EngineRun run = run_engine("quit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(after_banner(run.output), "> ");
+}
+
+TEST(EngineEndToEnd, SettingsFileIsReadBeforeTheBanner) {
+    EngineRun without = run_engine("quit\n");
+    EXPECT_EQ(without.output.rfind("\nNo thessik.ini file found - setting internal default values.\n\n", 0), 0u);
+    EngineRun with = run_engine("quit\n", "*bishop_pair 30\n");
+    EXPECT_EQ(with.output.rfind("\nthessik.ini found. Loading values....   \n\nbishop pair                  = 30\n", 0), 0u);
+    EXPECT_LT(with.output.find("\ndone. \n"), with.output.find("\nThessik 7.49k"));
+}
+
+TEST(EngineEndToEnd, EndOfInputExitsOne) {
+    EXPECT_EQ(run_engine("").status, 1);
+    EXPECT_EQ(run_engine("\n\n").status, 1);
+}
+
+TEST(EngineEndToEnd, ExitAlsoEndsWithZero) { EXPECT_EQ(run_engine("force\nexit\n").status, 0); }
+
+TEST(EngineEndToEnd, EmptyLinesAreSkippedWithoutPrompt) {
+    EngineRun run = run_engine("\n   \n\nquit\n");
+    EXPECT_EQ(after_banner(run.output), "> ");
+}
+
+TEST(EngineEndToEnd, UnknownWordGetsEmptyLineAndNewPrompt) {
+    EngineRun run = run_engine("nonsense\nquit\n");
+    EXPECT_EQ(after_banner(run.output), "> \n\n> ");
+}
+
+TEST(EngineEndToEnd, InfoTogglesAndStartsNewCycle) {
+    EngineRun run = run_engine("info\ninfo\nquit\n");
+    EXPECT_EQ(after_banner(run.output), "> \nInfo is now ON> \nInfo is now OFF> ");
+}
+
+TEST(EngineEndToEnd, CommandsThatReadOnDoNotPrompt) {
+    EngineRun run = run_engine("force\nwhite\nblack\ncomputer\n?\nquit\n");
+    EXPECT_EQ(after_banner(run.output), "> ");
+}
+
+TEST(EngineEndToEnd, XboardTurnsThePromptOff) {
+    EngineRun run = run_engine("xboard\nnew\nnonsense\nquit\n");
+    EXPECT_EQ(after_banner(run.output), "> \n\n");
+}
+
+TEST(EngineEndToEnd, GameRecordIsCreated) {
+    char dir[] = "/tmp/thessik-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string d = dir;
+    std::string command = "cd " + d + " && printf 'quit\\n' | " + THESSIK_BINARY + " > /dev/null";
+    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    std::stringstream record;
+    record << std::ifstream(d + "/games.txt").rdbuf();
+    EXPECT_EQ(record.str(), "\n\n\n[Event \"x\"]\n");
+    EXPECT_TRUE(std::ifstream(d + "/gameinfo.trc").good());
+    std::system(("rm -rf " + d).c_str());
+}
+
+// Replaces standard input for one test and puts it back afterwards.
+class InputPollTest : public ::testing::Test {
+protected:
+    int saved_stdin = -1;
+    void SetUp() override {
+        saved_stdin = dup(STDIN_FILENO);
+        reset_input();
+    }
+    void TearDown() override {
+        dup2(saved_stdin, STDIN_FILENO);
+        close(saved_stdin);
+        reset_input();
+    }
+};
+
+TEST_F(InputPollTest, PipeReportsWaitingBytesAndOwnBuffer) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    EXPECT_EQ(bioskey(), 0);
+    ASSERT_EQ(write(fds[1], "go\nquit\n", 8), 8);
+    EXPECT_EQ(bioskey(), 8);
+    char line[256];
+    ASSERT_TRUE(read_input_line(line, sizeof line));
+    EXPECT_STREQ(line, "go\n");
+    // "quit\n" now sits in our own buffer, where poll() cannot see it.
+    EXPECT_EQ(bioskey(), 5);
+    ASSERT_TRUE(read_input_line(line, sizeof line));
+    EXPECT_STREQ(line, "quit\n");
+    EXPECT_EQ(bioskey(), 0);
+    close(fds[1]);
+    EXPECT_GT(bioskey(), 0);  // the end of input is news for the reader
+    EXPECT_FALSE(read_input_line(line, sizeof line));
+}
+
+TEST_F(InputPollTest, TerminalReportsCompletedLines) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios mode;
+    tcgetattr(slave, &mode);
+    mode.c_lflag &= ~ECHO;
+    tcsetattr(slave, TCSANOW, &mode);
+    dup2(slave, STDIN_FILENO);
+    close(slave);
+    EXPECT_EQ(bioskey(), 0);
+    ASSERT_EQ(write(master, "st 5\n", 5), 5);
+    int waiting = 0;
+    for (int tries = 0; tries < 1000 && waiting == 0; tries++) {
+        waiting = bioskey();
+        if (waiting == 0) usleep(1000);
+    }
+    EXPECT_EQ(waiting, 5);
+    char line[256];
+    ASSERT_TRUE(read_input_line(line, sizeof line));
+    EXPECT_STREQ(line, "st 5\n");
+    EXPECT_EQ(bioskey(), 0);
+    close(master);
+}
+
+TEST_F(InputPollTest, LongLinesComeInPiecesAndWordsAreCut) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    std::string text(300, 'x');
+    text += "\n  word  " + std::string(50, 'y') + "\n";
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    char line[256];
+    ASSERT_TRUE(read_input_line(line, sizeof line));
+    EXPECT_EQ(std::string(line), std::string(255, 'x'));
+    ASSERT_TRUE(read_input_line(line, sizeof line));
+    EXPECT_EQ(std::string(line), std::string(45, 'x') + "\n");
+    char word[8];
+    ASSERT_TRUE(read_input_word(word, sizeof word));
+    EXPECT_STREQ(word, "word");
+    ASSERT_TRUE(read_input_word(word, sizeof word));
+    EXPECT_STREQ(word, "yyyyyyy");
+    EXPECT_FALSE(read_input_word(word, sizeof word));
+}
+
+}  // namespace
