@@ -7,7 +7,7 @@
 #include "board/board.h"
 
 int8_t king[DESC_SIZE], queen[DESC_SIZE], rook[DESC_SIZE], bishop[DESC_SIZE], knight[DESC_SIZE];
-int8_t tab_dir[120][120];
+int8_t tab_dir[120][TAB_DIR_COLUMNS];
 
 uint8_t chess_variant;
 int variant;
