@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "board/variants.h"
 #include "engine/game.h"
 #include "engine/input.h"
 
@@ -74,7 +75,7 @@ static LineResult run_command(Command command) {
             }
             status = STATUS_PLAY;
             move_count = 0;
-            // The variant chosen in the settings is applied here.
+            select_variant();
             new_game();
             intern = -1;
             return LineResult::NEW_CYCLE;
