@@ -11,6 +11,7 @@
 #include "board/variants.h"
 #include "engine/game.h"
 #include "engine/input.h"
+#include "eval/patterns.h"
 
 uint8_t status;
 int xboard;
@@ -191,6 +192,7 @@ void play_a_game() {
     gi = fopen("gameinfo.trc", "w");
     status = STATUS_PLAY;
     solution_mark = 0;
+    if (count_black_8_row() < 8) new_game();
     intern = static_cast<int8_t>(-intern);
 
     for (;;) {
