@@ -470,6 +470,29 @@ TEST_F(HashTableTest, IllegalMoveIsNotStored) {
     EXPECT_EQ(slot_of_ply().fr, 0);
 }
 
+TEST_F(HashTableTest, LeafRuleByKindOfScore) {
+    const struct {
+        int32_t swhash;
+        int8_t readsw, kind;
+        int8_t answer;
+    } cases[] = {
+        {10, 1, 4, 1}, {10, 1, 14, 1}, {10, 1, 11, 0}, {10, 1, 1, 2},
+        {10, 1, 15, 2}, {9, 1, 4, 0}, {10, 0, 4, 0},
+    };
+    for (const auto& c : cases) {
+        swhash = c.swhash;
+        readsw = c.readsw;
+        hash.score_final = c.kind;
+        hash.score = 66;
+        plus3 = 0;
+        int32_t v = -5;
+        EXPECT_EQ(hash_leaf_rule(v), c.answer) << int(c.kind);
+        EXPECT_EQ(v, c.answer ? 66 : -5);
+        EXPECT_EQ(plus3, c.answer == 1 ? 3 : 0);
+    }
+    EXPECT_EQ(hashHitSw10, 2);  // ply 1, iteration 1
+}
+
 TEST(HashStartUp, TableOffSkipsSelfTestAndSizeLines) {
     reset_settings();
     release_hash();

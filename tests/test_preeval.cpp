@@ -325,7 +325,7 @@ extern "C" void* realloc(void* block, size_t n) {
 namespace {
 
 // One round of the work the search asks of these modules at a node.
-void node_workload() {
+[[maybe_unused]] void node_workload() {
     for (const char* position : {"r3k2r/pP3ppp/2n2n2/3qp3/2B1P3/2NQ1N2/P4PPP/R3K2R w KQkq - 0 1",
                                  "r3k2r/pp3pPp/2n2n2/3qp3/2b1P3/2NQ1N2/PP3P1P/R3K2R b KQkq - 0 1"}) {
         strlcpy(xxx, position);

@@ -377,6 +377,19 @@ void store_hash() {
     scoretohash = NO_SCORE_TO_HASH;
 }
 
+int8_t hash_leaf_rule(int32_t& score) {
+    if (swhash < 10 || readsw != 1) return 0;
+    if (hash.score_final == 4 || hash.score_final == 14) {
+        score = hash.score;
+        plus3 = 3;
+        return 1;
+    }
+    if (hash.score_final == 11) return 0;
+    score = hash.score;
+    if (early_hit()) hashHitSw10++;
+    return 2;
+}
+
 void reset_hash_statistics() {
     tv_hash_read = tv_hash_read_ok = tv_hash_nofinnal = tv_hash_read_ok_finnal = 0;
     tv_nohashhit = hashHit4ply = hashHit4plyScore = hashHitSw10 = 0;

@@ -131,6 +131,12 @@ void probe_hash(int8_t side);
 // Store of the node at `ply` before its move is taken back.
 void store_hash();
 
+// Leaf rule, at a node the search evaluates statically: with the table's
+// scores in use and a probe that matched with a score, the entry may stand
+// in for the evaluation. 0: evaluate as usual; 1: `score` is a stored static
+// evaluation (plus3 is set); 2: `score` is a stored search score.
+int8_t hash_leaf_rule(int32_t& score);
+
 // Zeroes the per-search counters of the table.
 void reset_hash_statistics();
 
