@@ -103,7 +103,7 @@ TEST_F(SeeTest, QuickAnswersIgnoreThePieceValues) {
 
 TEST_F(SeeTest, DuringATrialOnlyTheBoardIsAsked) {
     load("4k3/8/8/8/8/8/3p4/4K2R/w");
-    trial(28, 27);  // Rh1-g1; the king on e1 stands beside a pawn's capture
+    trial(28, 27);                       // Rh1-g1; the king on e1 stands beside a pawn's capture
     EXPECT_EQ(find_SEE_value(25), 250);  // a king hit by a pawn answers 250
 }
 
@@ -218,8 +218,10 @@ TEST_F(SeeTest, HangingTests) {
     for (const auto& c : cases) {
         load(c.position);
         quiet = 1;
-        if (wh_bl > 0) new_is_w_piece_quiet(c.square);
-        else new_is_b_piece_quiet(c.square);
+        if (wh_bl > 0)
+            new_is_w_piece_quiet(c.square);
+        else
+            new_is_b_piece_quiet(c.square);
         EXPECT_EQ(quiet, c.quiet) << c.position;
     }
 }

@@ -28,7 +28,9 @@ constexpr int8_t HASH_NO_MOVE = 1;      // entry without a move
 constexpr int8_t HASH_FR_MISMATCH = 3;  // buffer marked as not matching by a probe
 
 // Key slot of a piece code: white 2..7 -> 6..11, black -2..-7 -> 5..0.
-constexpr int key_slot(int8_t code) { return code > 0 ? code + 4 : code + 7; }
+constexpr int key_slot(int8_t code) {
+    return code > 0 ? code + 4 : code + 7;
+}
 
 // ---- types ---------------------------------------------------------------
 
@@ -58,8 +60,8 @@ extern uint32_t uli_sletigenx, uli_sletigenx2, uli_sletigen;
 
 // Slot count until start-up, the index mask (count - 1) from then on.
 extern int32_t hash_maxindex;
-extern HashEntry* compa;  // the table, inside the storage block
-extern HashEntry hash;    // the entry buffer of every read and write
+extern HashEntry* compa;       // the table, inside the storage block
+extern HashEntry hash;         // the entry buffer of every read and write
 extern uint32_t uli_id_index;  // slot of the last probe or store
 
 // Read cache of read_hash: the node count and ply of the last read.
@@ -101,8 +103,8 @@ void calculate_hashkey();
 
 // Incremental updates of the working keys (uli_sletigenx, uli_sletigenx2,
 // uli_sletigen), in the order the move maker applies them.
-void hashkey_start_move(int8_t parent_ply);  // parent's keys with the side words applied
-void hashkey_side();                          // the side-to-move words
+void hashkey_start_move(int8_t parent_ply);    // parent's keys with the side words applied
+void hashkey_side();                           // the side-to-move words
 void hashkey_man(int8_t square, int8_t code);  // a man enters or leaves `square`
 void hashkey_move_man(int8_t from, int8_t to, int8_t code);
 void hashkey_ep(int8_t ep_square);  // an en-passant square appears or goes
