@@ -21,12 +21,13 @@ struct EngineRun {
 };
 
 // Runs the engine in a fresh temporary directory with `input` as its
-// standard input.
-EngineRun run_engine(const std::string& input) {
+// standard input and, when given, a settings file.
+EngineRun run_engine(const std::string& input, const std::string& settings = "") {
     char dir[] = "/tmp/thessik-e2e-XXXXXX";
     if (mkdtemp(dir) == nullptr) return {-1, ""};
     std::string d = dir;
     std::ofstream(d + "/in.txt") << input;
+    if (!settings.empty()) std::ofstream(d + "/thessik.ini") << settings;
     std::string command = "cd " + d + " && " + THESSIK_BINARY + " < in.txt > out.txt 2>&1";
     int raw = std::system(command.c_str());
     std::stringstream out;
@@ -47,6 +48,14 @@ TEST(EngineEndToEnd, QuitPrintsBannerAndExitsZero) {
     EngineRun run = run_engine("quit\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(after_banner(run.output), "> ");
+}
+
+TEST(EngineEndToEnd, SettingsFileIsReadBeforeTheBanner) {
+    EngineRun without = run_engine("quit\n");
+    EXPECT_EQ(without.output.rfind("\nNo thessik.ini file found - setting internal default values.\n\n", 0), 0u);
+    EngineRun with = run_engine("quit\n", "*bishop_pair 30\n");
+    EXPECT_EQ(with.output.rfind("\nthessik.ini found. Loading values....   \n\nbishop pair                  = 30\n", 0), 0u);
+    EXPECT_LT(with.output.find("\ndone. \n"), with.output.find("\nThessik 7.49k"));
 }
 
 TEST(EngineEndToEnd, EndOfInputExitsOne) {

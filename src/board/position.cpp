@@ -179,10 +179,14 @@ static void read_solution(const char* text, int start) {
 // Keeps a castling flag only while its king and rook stand at home.
 static void check_castling_against_men() {
     PlyRecord& r = p[0];
-    if (sq[H1] != ROOK || sq[E1] != KING) r.castle_w_short = 0;
-    if (sq[A1] != ROOK || sq[E1] != KING) r.castle_w_long = 0;
-    if (sq[H8] != -ROOK || sq[E8] != -KING) r.castle_b_short = 0;
-    if (sq[A8] != -ROOK || sq[E8] != -KING) r.castle_b_long = 0;
+    // In wild castling the king may also start on the d-file.
+    const bool wild = chess_variant == 15;
+    const bool w_king = sq[E1] == KING || (wild && sq[E1 - 1] == KING);
+    const bool b_king = sq[E8] == -KING || (wild && sq[E8 - 1] == -KING);
+    if (sq[H1] != ROOK || !w_king) r.castle_w_short = 0;
+    if (sq[A1] != ROOK || !w_king) r.castle_w_long = 0;
+    if (sq[H8] != -ROOK || !b_king) r.castle_b_short = 0;
+    if (sq[A8] != -ROOK || !b_king) r.castle_b_long = 0;
 }
 
 bool make_array_ply_zero() {

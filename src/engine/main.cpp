@@ -8,13 +8,15 @@
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/version.h"
+#include "settings/settings.h"
 
 int main() {
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stdin, nullptr, _IONBF, 0);
     signal(SIGINT, catch_sigint);
 
-    // settings file
+    ReadINIFile();
+    apply_settings_quiet_depth();
     // transposition table, key tables and their self-test
 
     intern = 1;
@@ -33,7 +35,7 @@ int main() {
 
     printf("\nThessik %s  %s  %s\n", THESSIK_VERSION, THESSIK_DATE, THESSIK_AUTHOR);
 
-    // piece values of the settings
+    apply_settings_piece_values();
 
     play_a_game();
 

@@ -9,7 +9,7 @@
 // ---- constants -----------------------------------------------------------
 
 // clang-format off
-// Centre table by square (rank 8 at the top); also the king's centre table.
+// Centre table by square (rank 8 at the top).
 inline constexpr int32_t centrum[99] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -22,6 +22,9 @@ inline constexpr int32_t centrum[99] = {
     0,  4,  8, 12, 16, 16, 12,  8,  4, 0,   // rank 7
     0,  0,  4,  8, 12, 12,  8,  4,  0,      // rank 8
 };
+
+// The king's centre table holds the same values.
+inline constexpr const int32_t (&king_centrum)[99] = centrum;
 
 // Placement of a white knight; b_n_sq is its mirror image.
 inline constexpr int32_t w_n_sq[99] = {

@@ -24,15 +24,15 @@ extern int32_t vbonus;                  // the two late bonuses together
 extern int32_t check3;                  // 1 when the check-sequence halving applied
 
 // Running value after each stage (see vurdering).
-extern int32_t vurd_a, vurd_a2, vurd_b, vurd_c, vurd_f, vurd_d, vurd_e, vurd_e2, vurd_f2,
-    vurd_h, vurd_g, vurd_g2, vurd_i, vurd_j;
+extern int32_t vurd_a, vurd_a2, vurd_b, vurd_c, vurd_f, vurd_d, vurd_e, vurd_e2, vurd_f2, vurd_h,
+    vurd_g, vurd_g2, vurd_i, vurd_j;
 
-extern int32_t v_old;          // the value of the last call that computed one
-extern double tv_nodes_old;    // node count of that call; -1 at start-up
-extern int32_t count_here1;    // answers given by the node memo
-extern int32_t maxpawn;        // largest weighted pawn term seen since start-up
-extern int32_t pins_unco;      // the weighted pins and cover term
-extern int32_t m100;           // the phase the activity terms were computed with
+extern int32_t v_old;                   // the value of the last call that computed one
+extern double tv_nodes_old;             // node count of that call; -1 at start-up
+extern int32_t count_here1;             // answers given by the node memo
+extern int32_t maxpawn;                 // largest weighted pawn term seen since start-up
+extern int32_t pins_unco;               // the weighted pins and cover term
+extern int32_t m100;                    // the phase the activity terms were computed with
 extern int32_t vrp1, vrp2, vrp3, vrp4;  // rook term of the first two rooks of each side
 
 // ---- functions -----------------------------------------------------------

@@ -1,0 +1,568 @@
+// King shelter, piece proximity, cover, mobility, lines and rooks.
+//
+// Each white/black pair is one body templated on the side S (1 White, -1
+// Black). Inside a body codes are read relative to the side (own men
+// positive, enemy men negative), ranks are counted from the side's own home
+// rank, "up" is toward the enemy, and every amount is added to the shared
+// White-point-of-view accumulators multiplied by S. The few places where
+// Black's rule is not the mirror of White's are written out with
+// `if constexpr` and say why.
+#include "eval/activity.h"
+
+#include <cstdlib>
+
+#include "board/board.h"
+#include "board/variants.h"
+#include "eval/eval.h"
+#include "eval/pawns.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
+#include "settings/settings.h"
+
+int32_t wpin = 0;
+int32_t wcover = 0;
+int32_t mobility = 0;
+int32_t mobility_free_sq = 0;
+int32_t sum_centre = 0;
+int32_t diff_mobility = 0;
+int32_t gem_mobility = 0;
+int32_t vrook = 0;
+
+namespace {
+
+constexpr int WHITE = 1;
+constexpr int BLACK = -1;
+
+// The code on `x` seen from side S: own men positive, enemy men negative;
+// the border (1) and empty squares (-1) keep their codes.
+template <int S>
+int rel(int x) {
+    int8_t code = sq[x];
+    return (code == BORDER || code == EMPTY) ? code : code * S;
+}
+
+// Offset of dr ranks toward the enemy and df files toward the h-file.
+template <int S>
+constexpr int off(int dr, int df) {
+    return 10 * dr * S + df;
+}
+
+template <int S>
+int rank_of(int x) {
+    return S == WHITE ? tabrow[x] : 9 - tabrow[x];
+}
+
+template <int S>
+bool own_defends(int x) {
+    return S == WHITE ? attack_w_min[x] < 8 : attack_b_min[x] > -8;
+}
+
+template <int S>
+bool enemy_attacks(int x) {
+    return S == WHITE ? attack_b_min[x] > -8 : attack_w_min[x] < 8;
+}
+
+// Absolute code of the cheapest enemy (own) man reaching x; 8 when none.
+template <int S>
+int enemy_least(int x) {
+    return S == WHITE ? -attack_b_min[x] : attack_w_min[x];
+}
+
+template <int S>
+int own_least(int x) {
+    return S == WHITE ? attack_w_min[x] : -attack_b_min[x];
+}
+
+// Knights and bishops are one class in the exchange tests of the lines.
+constexpr int line_class(int code) {
+    return code == KNIGHT ? BISHOP : code;
+}
+
+template <int S>
+int8_t own_king() {
+    return S == WHITE ? sqwk : sqbk;
+}
+
+template <int S>
+int8_t enemy_king() {
+    return S == WHITE ? sqbk : sqwk;
+}
+
+// ---- cover and mobility ----------------------------------------------------
+
+template <int S>
+void covered_and_uncovered(int8_t s) {
+    int P = std::abs(sq[s]);
+    bool defended = own_defends<S>(s);
+    bool attacked = enemy_attacks<S>(s);
+    if (defended && attacked) {
+        wcover -= S * 6;
+        int a = enemy_least<S>(s);
+        if (a < P) wcover -= S * ((men_value[P] - men_value[a]) / 15);
+    } else if (!defended) {
+        wcover -= S * 9;
+        if (attacked) wcover -= S * (men_value[P] / 15);
+    }
+}
+
+template <int S>
+void mobility_count(int8_t x, int8_t code) {
+    mobility += S;
+    if (!enemy_attacks<S>(x) || (line_class(enemy_least<S>(x)) >= code && own_defends<S>(x)))
+        mobility_free_sq += S;
+}
+
+// A square the piece could flee to: not attacked, or attacked only by men
+// not cheaper than the piece and defended.
+template <int S>
+bool escape_square(int x, int P) {
+    return !enemy_attacks<S>(x) || (line_class(enemy_least<S>(x)) >= P && own_defends<S>(x));
+}
+
+// ---- lines of a line piece -------------------------------------------------
+
+// The pin or x-ray on a second man of class v behind a front man: w per
+// class step above the piece, and w + v more when nobody defends it.
+template <int S>
+void line_hit(int w, int v, int P, bool undefended) {
+    if (v > P) wpin += S * (w * (v - P));
+    if (undefended) wpin += S * (w + v);
+}
+
+// One direction d of the piece of class P on s; z is its safety state.
+template <int S>
+void line_direction(int8_t s, int d, int P, int limit, int& z) {
+    int t = s + d;
+    for (int steps = 1; sq[t] == EMPTY; steps++) {
+        mobility_count<S>(static_cast<int8_t>(t), static_cast<int8_t>(P));
+        if (z <= 1 && escape_square<S>(t, P)) z++;
+        if (steps == limit) return;
+        t += d;
+    }
+    if (sq[t] == BORDER) return;
+    int front = t;
+    int t2 = front + d;
+    while (sq[t2] == EMPTY) t2 += d;
+    if (sq[t2] == BORDER) return;
+    int second = rel<S>(t2);
+    if (second > -KNIGHT) return;  // only enemy pieces behind count
+    int v = line_class(-second);
+    bool undefended = !enemy_attacks<S>(t2);
+
+    int f = rel<S>(front);
+    if (f < -1) {
+        // An enemy man in front: the square behind it is the one counted.
+        mobility_count<S>(static_cast<int8_t>(t2), static_cast<int8_t>(P));
+        int front_class = line_class(-f);
+        if (front_class >= P) {
+            line_hit<S>(10, v, P, undefended);
+            z = 99;
+        } else {
+            line_hit<S>(f == -PAWN ? 3 : 10, v, P, undefended);
+        }
+    } else if (f == PAWN) {
+        if ((P == ROOK || P == QUEEN) && (d == 10 || d == -10)) return;
+        line_hit<S>(3, v, P, undefended);
+    } else if (f == QUEEN) {
+        return;
+    } else {
+        int fc = line_class(f);
+        if ((P == QUEEN && (fc == BISHOP || fc == ROOK)) || (P == ROOK && fc == ROOK)) return;
+        line_hit<S>(10, v, P, undefended);
+    }
+    // A king or queen further along the same line.
+    int t3 = t2 + d;
+    while (sq[t3] == EMPTY) t3 += d;
+    if (rel<S>(t3) == -KING) wpin += S * 12;
+    if (rel<S>(t3) == -QUEEN) wpin += S * 6;
+}
+
+template <int S>
+void check_directions(const int8_t* descriptor, int8_t s) {
+    int P = line_class(std::abs(sq[s]));
+    gem_mobility = mobility;
+    if (P == BISHOP) sum_centre += S * ((2 * centrum[s] - 20) / 3);
+    int z = 99;
+    if (enemy_attacks<S>(s) && (!own_defends<S>(s) || line_class(enemy_least<S>(s)) < P)) z = 0;
+    int limit = descriptor[0] == 7 ? 7 : 1;
+    for (int i = 1; descriptor[i] != 111; i++) line_direction<S>(s, descriptor[i], P, limit, z);
+    if (z == 1) wpin -= S * 50;
+    if (z == 0) wpin -= S * 150;
+    diff_mobility = S * (mobility - gem_mobility);
+    if (diff_mobility <= 1) mobility += S * (2 * diff_mobility - 4);
+}
+
+// ---- knights ---------------------------------------------------------------
+
+// True when an enemy pawn attacks s or a square above it up to rank 6.
+template <int S>
+bool outpost_attacked(int8_t s) {
+    for (int x = s; rank_of<S>(x) <= 6; x += off<S>(1, 0))
+        if (enemy_least<S>(x) == PAWN) return true;
+    return false;
+}
+
+template <int S>
+void check_knight(int8_t s) {
+    const int32_t* n_sq = S == WHITE ? w_n_sq : b_n_sq;
+    int32_t m = materiel_10_0;
+    gem_mobility = mobility;
+    sum_centre += S * (m * n_sq[s] / 8);
+    if (n_sq[s] >= 8 && !outpost_attacked<S>(s)) {
+        int32_t t = n_sq[s];
+        if (own_least<S>(s) == PAWN)
+            t += 12;
+        else if (own_defends<S>(s))
+            t += 6;
+        if (!enemy_attacks<S>(s)) t += 6;
+        if (rel<S>(s + off<S>(1, 0)) == -PAWN) t += 3;
+        sum_centre += S * (t * m / 8);
+    }
+    int z = 99;
+    if (enemy_attacks<S>(s) && (!own_defends<S>(s) || enemy_least<S>(s) == PAWN)) z = 0;
+    for (int i = 1; knight[i] != 111; i++) {
+        int x = s + knight[i];
+        int c = rel<S>(x);
+        if (c == EMPTY) {
+            mobility_count<S>(static_cast<int8_t>(x), KNIGHT);
+            if (z <= 1 &&
+                (!enemy_attacks<S>(x) || (enemy_least<S>(x) != PAWN && own_defends<S>(x))))
+                z++;
+        } else if (c == -PAWN) {
+            mobility_count<S>(static_cast<int8_t>(x), KNIGHT);
+        } else if (c < -PAWN) {
+            mobility_count<S>(static_cast<int8_t>(x), KNIGHT);
+            z = 99;
+        }
+    }
+    if (z == 1) wpin -= S * 50;
+    if (z == 0) wpin -= S * 150;
+    diff_mobility = S * (mobility - gem_mobility);
+    if (diff_mobility <= 1) mobility += S * (3 * diff_mobility - 6);
+}
+
+// ---- king shelter ----------------------------------------------------------
+
+// The shelter of side S's king, from its own point of view.
+template <int S>
+int32_t shelter() {
+    int k = own_king<S>();
+    int f = tablin[k];
+    int r = rank_of<S>(k);
+    int32_t s = 0;
+    auto own_man = [](int x) { return rel<S>(x) > 1; };
+    auto own_pawn = [](int x) { return rel<S>(x) == PAWN; };
+    auto empty = [](int x) { return sq[x] == EMPTY; };
+
+    // men around and in front of the king
+    if (own_man(k + off<S>(1, 1))) s += 8;
+    int c = rel<S>(k + off<S>(1, 0));
+    if (c == -PAWN || c > 1) s += 18;
+    if (own_man(k + off<S>(1, -1))) s += 8;
+    if (own_pawn(k + 1)) s += 8;
+    if (own_pawn(k - 1)) s += 8;
+    int n = f >= 5 ? k - 1 : k + 1;
+    if (own_man(n)) s += 4;
+    if constexpr (S == WHITE) {
+        if (r <= 2 && own_man(n + off<S>(1, 0))) s += 4;
+    } else {
+        // Black's square in front of the neighbour counts on every rank.
+        if (own_man(n + off<S>(1, 0))) s += 4;
+    }
+
+    // home squares and castling rights
+    if (r == 1) {
+        if (f == 2 || f == 7) s += 8;
+        if (f == 3) s += 6;
+        if (f == 5) {
+            int short_right = S == WHITE ? p[ply].castle_w_short : p[ply].castle_b_short;
+            int long_right = S == WHITE ? p[ply].castle_w_long : p[ply].castle_b_long;
+            if (short_right == 1) s += (empty(k + 1) && empty(k + 2)) ? 18 : 8;
+            if (long_right == 1) s += (empty(k - 1) && empty(k - 2) && empty(k - 3)) ? 14 : 6;
+            if (short_right != 1 && long_right != 1) s -= 10;
+        }
+    }
+
+    // pawns of the wing the king stands on
+    if (r <= 2 && (f <= 3 || f >= 6)) {
+        int first = f <= 3 ? 1 : 6;
+        for (int file = first; file < first + 3; file++) {
+            int home = square_of(file, S == WHITE ? 2 : 7);
+            if (own_pawn(home) || own_pawn(home + off<S>(1, 0))) s += 10;
+        }
+    }
+
+    // empty squares next to the king that the enemy controls
+    const int around[5] = {k - 1, k + 1, k + off<S>(1, -1), k + off<S>(1, 0), k + off<S>(1, 1)};
+    for (int x : around)
+        if (empty(x) && enemy_attacks<S>(x)) s -= 3;
+    return s;
+}
+
+// ---- piece proximity -------------------------------------------------------
+
+int32_t closeness(int a, int b) {
+    return 8 - (std::abs(tabrow[a] - tabrow[b]) + std::abs(tablin[a] - tablin[b]));
+}
+
+template <int S>
+int32_t proximity() {
+    const int8_t* queens = S == WHITE ? piliwq : pilibq;
+    const int8_t* bishops = S == WHITE ? piliwb : pilibb;
+    const int8_t* rooks = S == WHITE ? piliwr : pilibr;
+    const int8_t* knights = S == WHITE ? piliwn : pilibn;
+    int k = enemy_king<S>();
+    int32_t x = 0;
+    if (queens[0] != 0) x += 3 * closeness(queens[0], k);
+    for (int i = 0; i < 2 && bishops[i] != 0; i++) x += closeness(bishops[i], k);
+    for (int i = 0; i < 2 && rooks[i] != 0; i++) x += 2 * closeness(rooks[i], k);
+    if (nightrider_variant == 0)
+        for (int i = 0; i < 2 && knights[i] != 0; i++) x += 4 * closeness(knights[i], k);
+    return x;
+}
+
+// ---- rooks -----------------------------------------------------------------
+
+struct RookWalk {
+    int8_t s;    // the rook
+    int r, f;    // its rank (from its own side) and file
+    int m, g;    // material phase and 10 - phase
+    int pawns;   // enemy pawn count
+    int B;       // own heavy men on the file behind the pass
+    int cnt, F;  // men met and own heavy men in front, of the current pass
+    int opens;   // open squares found so far
+    int32_t a;   // the rook's term, from its own side
+    bool first;  // the first pass (toward the enemy)
+};
+
+template <int S>
+bool enemy_king_home() {
+    return rank_of<S>(enemy_king<S>()) == 8;
+}
+
+// An empty square or enemy man on ranks 6..8 the rook can use.
+template <int S>
+bool open_square(int x, const RookWalk& w) {
+    if (!enemy_attacks<S>(x)) return true;
+    int a = enemy_least<S>(x);
+    if ((a == KING || a == QUEEN) && (own_defends<S>(x) || w.B > 0)) return true;
+    int d = own_least<S>(x);
+    return a == ROOK && (d == PAWN || d == KNIGHT || d == BISHOP || w.B > 0);
+}
+
+template <int S>
+void count_open_square(int x, int c, RookWalk& w) {
+    int xr = rank_of<S>(x);
+    if (xr < 6 || w.cnt != 0 || w.F != 0 || !(c == EMPTY || c < -1)) return;
+    if (!open_square<S>(x, w)) return;
+    bool king_home = enemy_king_home<S>();
+    int t = 8;
+    if (xr == 7) t = king_home ? 23 : 18;
+    if (xr == 8 && king_home) t = 13;
+    if (c < -1) t += 4;
+    w.opens++;
+    w.a += (t + w.pawns) * w.m / (w.opens * 10);
+}
+
+int pawn_divisor(int k) {
+    return k == 1 ? 30 : 10 * k + 10;
+}
+
+// How far the own pawn on x can advance before an enemy pawn controls the
+// square: the stop square y, the steps e and the men j passed.
+template <int S>
+void own_pawn_advance(int x, RookWalk& w) {
+    int e = 0, j = 0;
+    for (int y = x + off<S>(1, 0);; y += off<S>(1, 0)) {
+        e++;
+        int c = rel<S>(y);
+        if (c == BORDER || c == PAWN || c == -PAWN) return;
+        if (enemy_least<S>(y) == PAWN) {
+            bool left = rel<S>(y + off<S>(1, -1)) == -PAWN;
+            bool right = rel<S>(y + off<S>(1, 1)) == -PAWN;
+            if (own_least<S>(y) != PAWN && left && right) return;
+            w.a += 15 - e - 4 * j;
+            if (left && sq[y - 1] != EMPTY) w.a += 2;
+            if (right && sq[y + 1] != EMPTY) w.a += 2;
+            return;
+        }
+        if (c != EMPTY) j++;
+    }
+}
+
+template <int S>
+void own_pawn_ends(int x, RookWalk& w) {
+    int q = w.F >= 5 ? w.F - 4 : w.F;
+    int k = w.cnt + q;
+    int pr = rank_of<S>(x);
+    if (pawnstatus[x] == 'F') {
+        w.a += 5 * pr * w.g / pawn_divisor(k) + 20 + (w.first ? 5 : -5);
+        return;
+    }
+    if (pawnstatus[x] == 'R') w.a += 3;
+    if constexpr (S == WHITE) {
+        if (w.first) w.a += 2 * std::abs(pr - w.r) - 6 - k;
+    } else {
+        // Black's rook keeps White's sign for k here, and is paid for a
+        // free square in front of its pawn by the file it stands on.
+        if (w.first) w.a -= 6 - 2 * std::abs(pr - w.r) - k;
+        int front = x + off<S>(1, 0);
+        if (sq[front] == EMPTY && (tabrow[x] != 7 || sq[front + off<S>(1, 0)] == EMPTY))
+            w.a -= k - (7 - std::abs(4 - w.f));
+    }
+    own_pawn_advance<S>(x, w);
+}
+
+template <int S>
+void enemy_pawn_ends(int x, RookWalk& w) {
+    int q = w.F >= 5 ? w.F - 4 : w.F;
+    int k = w.cnt + q;
+    int pr = rank_of<S>(x);
+    if (pawnstatus[x] == 'F') {
+        w.a += (45 - 5 * pr) * w.g / pawn_divisor(k) + 20 - (w.first ? 5 : -5);
+        return;
+    }
+    if (pawnstatus[x] == 'I' || pawnstatus[x] == 'R') w.a += 3;
+    if (w.first) w.a += 3 * (pr - k);
+    if (!enemy_attacks<S>(x))
+        w.a += 6 - k;
+    else if (enemy_least<S>(x) != PAWN)
+        w.a += 3 - k;
+}
+
+// One pass along the file in direction dir; true when it reached the edge.
+template <int S>
+bool rook_pass(int dir, RookWalk& w) {
+    w.cnt = 0;
+    w.F = 0;
+    for (int x = w.s + dir;; x += dir) {
+        int c = rel<S>(x);
+        if (c == BORDER) return true;
+        count_open_square<S>(x, c, w);
+        if (c == EMPTY) continue;
+        if (c == QUEEN || c == ROOK) {
+            if (w.cnt == 0)
+                w.F += c == QUEEN ? 5 : 1;
+            else
+                w.cnt++;
+        } else if (c == KNIGHT || c == BISHOP || c == KING) {
+            w.cnt++;
+        } else if (c == PAWN) {
+            own_pawn_ends<S>(x, w);
+            return false;
+        } else if (c == -PAWN) {
+            enemy_pawn_ends<S>(x, w);
+            return false;
+        } else {
+            if (c == -QUEEN || c == -KING) w.a += 8;
+            if ((c == -KNIGHT || c == -BISHOP) && w.cnt == 0 && w.F == 0 &&
+                enemy_least<S>(x) != PAWN)
+                w.a += 5;
+            w.cnt++;
+        }
+    }
+}
+
+void open_file_bonus(RookWalk& w) {
+    w.a += (50 - 4 * w.cnt) * w.m / 10;
+    if (w.B > 0) w.a += w.B <= 5 ? 3 : (w.B == 6 ? 8 : 6);
+}
+
+template <int S>
+void rook_term(int8_t s) {
+    RookWalk w{};
+    w.s = s;
+    w.r = rank_of<S>(s);
+    w.f = tablin[s];
+    w.m = materiel_10_0;
+    w.g = 10 - w.m;
+    w.pawns = (S == WHITE ? pilibp : piliwp)[PILI_COUNT];
+    int up = off<S>(1, 0);
+
+    // placement
+    w.a = -10;
+    if (w.m > 3) w.a += 7 - std::abs(4 - w.f);
+    if (w.r == 7) {
+        w.a += (w.pawns + 55) * (w.m + 3) / 20;
+        if (enemy_king_home<S>()) w.a += 10;
+    } else if (w.r == 6 || w.r == 8) {
+        w.a += (w.pawns + 35) * (w.m - 5 + w.r) / 20;
+    }
+
+    // own rooks and queens behind the rook
+    bool clean = false;
+    for (int x = s - up;; x -= up) {
+        int c = rel<S>(x);
+        if (c == BORDER) {
+            clean = true;
+            break;
+        }
+        if (c == EMPTY) continue;
+        if (c == ROOK)
+            w.B += 1;
+        else if (c == QUEEN)
+            w.B += 5;
+        else
+            break;
+    }
+
+    // the passes toward the enemy and back
+    w.first = true;
+    bool up_edge = rook_pass<S>(up, w);
+    if (clean && up_edge) {
+        open_file_bonus(w);
+    } else {
+        w.B = w.F;
+        w.first = false;
+        bool down_edge = rook_pass<S>(-up, w);
+        if (up_edge && down_edge) open_file_bonus(w);
+    }
+    vrook += S * w.a;
+}
+
+}  // namespace
+
+void w_covered_and_uncovered_pieces(int8_t square) {
+    covered_and_uncovered<WHITE>(square);
+}
+void b_covered_and_uncovered_pieces(int8_t square) {
+    covered_and_uncovered<BLACK>(square);
+}
+void w_check_directions(const int8_t* descriptor, int8_t square) {
+    check_directions<WHITE>(descriptor, square);
+}
+void b_check_directions(const int8_t* descriptor, int8_t square) {
+    check_directions<BLACK>(descriptor, square);
+}
+void w_mobility(int8_t x, int8_t code) {
+    mobility_count<WHITE>(x, code);
+}
+void b_mobility(int8_t x, int8_t code) {
+    mobility_count<BLACK>(x, code);
+}
+void w_check_knight(int8_t square) {
+    check_knight<WHITE>(square);
+}
+void b_check_knight(int8_t square) {
+    check_knight<BLACK>(square);
+}
+void vrook_value(int8_t square) {
+    rook_term<WHITE>(square);
+}
+void vrookblack_value(int8_t square) {
+    rook_term<BLACK>(square);
+}
+
+void king_shelter() {
+    wkingsaf = shelter<WHITE>();
+    bkingsaf = -shelter<BLACK>();
+}
+
+int32_t piece_proximity() {
+    return proximity<WHITE>() - proximity<BLACK>();
+}
+
+void reset_activity() {
+    wpin = wcover = mobility = mobility_free_sq = sum_centre = 0;
+    diff_mobility = gem_mobility = vrook = 0;
+}

@@ -1,0 +1,250 @@
+// King shelter, proximity, cover, lines, knights and rooks.
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "board/position.h"
+#include "board/variants.h"
+#include "eval/activity.h"
+#include "eval/eval.h"
+#include "eval/pawns.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "settings/settings.h"
+
+namespace {
+
+class ActivityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_board();
+        reset_variants();
+        reset_attack();
+        reset_movegen();
+        reset_settings();
+        reset_eval();
+        reset_activity();
+    }
+
+    // Loads the position and fills both attack tables as the search does
+    // after a move: the attack pass of the side that moved, then the full
+    // generation of the side to move.
+    static void load(const char* position) {
+        strlcpy(xxx, position);
+        ASSERT_TRUE(make_array_ply_zero());
+        build_tab_dir();
+        ply = 0;
+        ply_1 = -1;
+        checking_direction1 = checking_direction2 = 0;
+        sq_checking_man = sq_checked_king = 0;
+        make2_move_status = 0;
+        wh_bl = static_cast<int8_t>(-wh_bl);
+        gen_moves_mode = MODE_ATTACK;
+        generate_moves();
+        wh_bl = static_cast<int8_t>(-wh_bl);
+        turn_sqavoid(1);
+        make_move_array_basis();
+        ASSERT_EQ(make2_move_status, 0) << "the side to move can take the king";
+        materiel_10_0 = 10;
+        reset_activity();
+    }
+
+    // Marks every pawn as neither passed, isolated nor weak.
+    static void plain_pawns() {
+        for (int s = 21; s <= 98; s++)
+            if (sq[s] == PAWN || sq[s] == -PAWN) pawnstatus[s] = 'N';
+    }
+};
+
+TEST_F(ActivityTest, TrappedBishopNeedsTwoEscapeSquares) {
+    // Bishop b2 attacked by the pawn c3 and defended by the king: a1 and a3
+    // are escape squares; with a pawn on a3 only a1 is left.
+    load("8/7k/8/8/8/2p5/1B6/2K5 w - - 0 1");
+    w_check_directions(bishop, square_of(2, 2));
+    EXPECT_EQ(wpin, 0);
+    EXPECT_EQ(mobility, 2);
+    EXPECT_EQ(mobility_free_sq, 2);
+    EXPECT_EQ(diff_mobility, 2);
+
+    load("8/7k/8/8/8/P1p5/1B6/2K5 w - - 0 1");
+    w_check_directions(bishop, square_of(2, 2));
+    EXPECT_EQ(wpin, -50);
+    EXPECT_EQ(diff_mobility, 1);
+    EXPECT_EQ(mobility, 1 + 2 * 1 - 4);
+}
+
+TEST_F(ActivityTest, DiscoveredAttackOnTheQueenBehindOwnKnight) {
+    // Rook e1, own knight e4, black queen e8: 10 per class step, and 10 + 6
+    // more while nobody defends the queen.
+    load("4q2k/8/8/8/4N3/8/8/4R2K w - - 0 1");
+    w_check_directions(rook, square_of(5, 1));
+    EXPECT_EQ(wpin, 10 + 16);
+    EXPECT_EQ(mobility, 8);  // d1..a1, e2, e3, f1, g1
+
+    load("3rq2k/8/8/8/4N3/8/8/4R2K w - - 0 1");
+    w_check_directions(rook, square_of(5, 1));
+    EXPECT_EQ(wpin, 10);
+}
+
+TEST_F(ActivityTest, ShutInBishopLosesFour) {
+    load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    w_check_directions(bishop, square_of(3, 1));
+    EXPECT_EQ(diff_mobility, 0);
+    EXPECT_EQ(mobility, -4);
+    EXPECT_EQ(sum_centre, (2 * 8 - 20) / 3);
+    reset_activity();
+    b_check_directions(bishop, square_of(3, 8));
+    EXPECT_EQ(diff_mobility, 0);
+    EXPECT_EQ(mobility, 4);
+}
+
+TEST_F(ActivityTest, KnightOutpost) {
+    // Knight d5 defended by the pawn e4, no black pawn to chase it away:
+    // placement 12 and an outpost of 12 + 12 + 6.
+    load("6k1/8/8/3N4/4P3/8/8/6K1 w - - 0 1");
+    w_check_knight(square_of(4, 5));
+    EXPECT_EQ(sum_centre, 12 * 10 / 8 + 30 * 10 / 8);
+
+    // A black pawn on c7 controls d6: no outpost.
+    load("6k1/2p5/8/3N4/4P3/8/8/6K1 w - - 0 1");
+    w_check_knight(square_of(4, 5));
+    EXPECT_EQ(sum_centre, 12 * 10 / 8);
+}
+
+TEST_F(ActivityTest, TrappedKnightEscapeSquares) {
+    // Black knight h8 hanging to the bishop a1. Its squares: f7 is free, g6
+    // is hit by the bishop e4 but held by the bishop e8, so both are
+    // escapes. With a white pawn on h5 hitting g6 only f7 is left.
+    load("4bk1n/8/8/8/4B3/8/8/B3K3 w - - 0 1");
+    b_check_knight(square_of(8, 8));
+    EXPECT_EQ(wpin, 0);
+    EXPECT_EQ(mobility, -2);
+    load("4bk1n/8/8/7P/4B3/8/8/B3K3 w - - 0 1");
+    b_check_knight(square_of(8, 8));
+    EXPECT_EQ(wpin, 50);
+    load("b3k3/8/8/4b3/7p/8/8/4BK1N b - - 0 1");
+    w_check_knight(square_of(8, 1));
+    EXPECT_EQ(wpin, -50);
+    EXPECT_EQ(diff_mobility, 2);
+}
+
+TEST_F(ActivityTest, CoveredAndHangingMen) {
+    const struct {
+        const char* position;
+        int file, rank;
+        int32_t expected;
+    } cases[] = {
+        {"6k1/8/1b6/8/3N4/4P3/8/6K1 w - - 0 1", 4, 4, -6},  // defended, attacked by a dearer man
+        {"7k/8/1n6/8/2B5/1P6/8/6K1 w - - 0 1", 3, 4, -6 - (320 - 300) / 15},  // a cheaper attacker
+        {"3r2k1/8/8/8/3R4/8/8/6K1 w - - 0 1", 4, 4, -9 - 500 / 15},           // hanging
+        {"6k1/8/8/8/Q7/8/8/6K1 w - - 0 1", 1, 4, -9},                         // undefended only
+        {"6k1/8/8/8/3N4/4P3/8/6K1 w - - 0 1", 4, 4, 0},                       // defended, safe
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        w_covered_and_uncovered_pieces(square_of(c.file, c.rank));
+        EXPECT_EQ(wcover, c.expected) << c.position;
+    }
+    load("6k1/8/8/8/3r4/8/8/3R2K1 b - - 0 1");
+    b_covered_and_uncovered_pieces(square_of(4, 4));
+    EXPECT_EQ(wcover, 9 + 500 / 15);
+}
+
+TEST_F(ActivityTest, MobilityCountsSafeSquares) {
+    // d5 is attacked by the black knight b6 and defended by the rook d1:
+    // safe for a bishop (same class), not for a rook.
+    load("6k1/8/1n6/8/8/8/8/3R2K1 w - - 0 1");
+    w_mobility(square_of(4, 5), BISHOP);
+    w_mobility(square_of(4, 5), ROOK);
+    w_mobility(square_of(8, 4), ROOK);
+    EXPECT_EQ(mobility, 3);
+    EXPECT_EQ(mobility_free_sq, 2);
+}
+
+TEST_F(ActivityTest, KingShelter) {
+    load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    king_shelter();
+    EXPECT_EQ(wkingsaf, 8 + 18 + 8 + 4 + 4 + 8 + 6);
+    EXPECT_EQ(bkingsaf, -wkingsaf);
+
+    // Both rights with the back rank free: 18 and 14 at home.
+    load("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
+    king_shelter();
+    EXPECT_EQ(bkingsaf, -(8 + 18 + 8 + 4 + 18 + 14));
+    EXPECT_EQ(wkingsaf, -bkingsaf);
+}
+
+TEST_F(ActivityTest, BlackShelterCountsTheSecondSquareOnEveryRank) {
+    // White king e3 with a pawn d4: d4 is diagonally in front (+8), but the
+    // square in front of the neighbour counts only on ranks 1 and 2.
+    load("7k/8/8/8/3P4/4K3/8/8 w - - 0 1");
+    king_shelter();
+    EXPECT_EQ(wkingsaf, 8);
+    load("8/8/4k3/3p4/8/8/8/7K b - - 0 1");
+    king_shelter();
+    EXPECT_EQ(bkingsaf, -(8 + 4));
+}
+
+TEST_F(ActivityTest, PieceProximity) {
+    // Queen c2 at distance 7 from the king d8, knight e5 at distance 4.
+    load("3k4/8/8/4N3/8/8/2Q5/4K3 w - - 0 1");
+    EXPECT_EQ(piece_proximity(), 3 * 1 + 4 * 4);
+    nightrider_variant = 1;
+    EXPECT_EQ(piece_proximity(), 3 * 1);
+}
+
+TEST_F(ActivityTest, RookOnAnEmptyFile) {
+    // Placement -10 + 4, open squares a6, a7 (king on rank 8), a8 with
+    // falling weight, and the open-file bonus 50 * m / 10.
+    load("6k1/8/8/8/8/8/8/R5K1 w - - 0 1");
+    vrook_value(square_of(1, 1));
+    EXPECT_EQ(vrook, -6 + 8 * 10 / 10 + 23 * 10 / 20 + 13 * 10 / 30 + 50);
+
+    load("r5k1/8/8/8/8/8/8/6K1 b - - 0 1");
+    vrookblack_value(square_of(1, 8));
+    EXPECT_EQ(vrook, -(-6 + 8 + 11 + 4 + 50));
+}
+
+TEST_F(ActivityTest, RookOnSeventhRank) {
+    // Rank 7 with the king on rank 8: (0 + 55) * 13 / 20 + 10.
+    load("6k1/R7/8/8/8/8/8/6K1 w - - 0 1");
+    vrook_value(square_of(1, 7));
+    int32_t placement = -10 + 4 + 55 * 13 / 20 + 10;
+    // a8 is open (t 13); the file below is clean and the pass upward ends at
+    // the edge.
+    EXPECT_EQ(vrook, placement + 13 * 10 / 10 + 50);
+}
+
+// A black rook's own pawn that ends its first pass is not scored as the
+// mirror of White's: k keeps White's sign, and a free square in front of
+// the pawn costs k - (7 - |4 - file|).
+TEST_F(ActivityTest, BlackRookOwnPawnIsNotAMirror) {
+    const struct {
+        const char* white;  // white rook on e1
+        const char* black;  // the colour-flipped position, black rook on e8
+        int32_t white_term;
+        int32_t difference;  // black term - (-white term)
+    } cases[] = {
+        // pawn e3 / e6, k = 0: 2*|3-1| - 6 = -2 mirrors; the free square costs 6
+        {"1k6/8/8/8/8/4P3/8/1K2R3 w - - 0 1", "1k2r3/8/4p3/8/8/8/8/1K6 b - - 0 1", -4 - 2, -6},
+        // a knight between, k = 1: 4 - 6 - 1 = -3, Black 6 - 4 - 1 = 1; 1 - 6
+        {"1k6/8/8/8/8/4P3/4N3/1K2R3 w - - 0 1", "1k2r3/4n3/4p3/8/8/8/8/1K6 b - - 0 1", -4 - 3,
+         -2 - 5},
+        // pawn e2 / e7 with e4 / e5 taken: the pawn on rank 7 needs two free squares
+        {"1k6/8/8/8/4P3/8/4P3/1K2R3 w - - 0 1", "1k2r3/4p3/8/4p3/8/8/8/1K6 b - - 0 1", -4 - 4, 0},
+        {"1k6/8/8/8/8/8/4P3/1K2R3 w - - 0 1", "1k2r3/4p3/8/8/8/8/8/1K6 b - - 0 1", -4 - 4, -6},
+    };
+    for (const auto& c : cases) {
+        load(c.white);
+        plain_pawns();
+        vrook_value(square_of(5, 1));
+        EXPECT_EQ(vrook, c.white_term) << c.white;
+        int32_t white_term = vrook;
+        load(c.black);
+        plain_pawns();
+        vrookblack_value(square_of(5, 8));
+        EXPECT_EQ(vrook - (-white_term), c.difference) << c.black;
+    }
+}
+
+}  // namespace
