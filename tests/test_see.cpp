@@ -204,6 +204,32 @@ TEST_F(SeeTest, RookOnTheLineBlocksFromOneSideOnly) {
     EXPECT_EQ(new_SEE[95], 250);
 }
 
+TEST_F(SeeTest, TrialThreatsOfKingAndPawnMoves) {
+    const struct {
+        const char* position;
+        int8_t from, to, square;
+        int32_t start, after;
+        const char* what;
+    } cases[] = {
+        {"3r3k/8/8/8/8/8/8/3RK3/w", 25, 36, 24, 0, 505, "the king leaves the attacked rook"},
+        {"7k/7b/8/8/8/3N4/8/4K3/w", 25, 35, 44, 290, 0, "the king steps next to the knight"},
+        {"3r3k/8/8/8/3N4/4P3/8/K7/w", 45, 55, 54, 0, 290,
+         "the pawn that defended the knight advances"},
+        {"3r3k/8/8/8/3N4/4P3/8/K7/w", 21, 22, 54, 0, 0, "a king move far away changes nothing"},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        w_find_start_SEE(c.square);
+        EXPECT_EQ(start_SEE[c.square], c.start) << c.what;
+        sq_worst1 = sq_worst2 = 0;
+        w_worst_SEE = 0;
+        trial(c.from, c.to);
+        w_find_SEE(c.square);
+        EXPECT_EQ(new_SEE[c.square], c.after) << c.what;
+        prefr = 0;
+    }
+}
+
 TEST_F(SeeTest, HangingTests) {
     const struct {
         const char* position;
