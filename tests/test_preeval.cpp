@@ -85,6 +85,17 @@ TEST_F(PreevalTest, KingMovesIntoAttackAreRemoved) {
     EXPECT_EQ(value_of(25, 34), -31987);
     EXPECT_GT(value_of(25, 26), -31987);
     EXPECT_EQ(realmoves[0], moves - 2);
+
+    // The generator already leaves out king steps onto pawn-guarded squares;
+    // such a move put in the list by hand goes the same way.
+    generate("4k3/8/8/8/8/3p4/8/4K3/w");
+    move_fr[0][0] = 25;
+    move_to[0][0] = 35;  // e1-e2, guarded by the pawn on d3
+    move_fr[0][1] = END_OF_MOVES;
+    realmoves[0] = 1;
+    make_move_array_extra();
+    EXPECT_EQ(move_value[0][0], -31987);
+    EXPECT_EQ(realmoves[0], 0);
 }
 
 TEST_F(PreevalTest, CastlingThroughAnAttackedSquare) {
