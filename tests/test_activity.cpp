@@ -215,6 +215,37 @@ TEST_F(ActivityTest, RookOnSeventhRank) {
     EXPECT_EQ(vrook, placement + 13 * 10 / 10 + 50);
 }
 
+TEST_F(ActivityTest, RookPassesEndingOnPawnsAndDoubledRooks) {
+    const struct {
+        const char* position;
+        int file, rank;  // the white rook
+        char status;     // of the pawn on the rook's file
+        int32_t phase, expected;
+    } cases[] = {
+        // own passed pawn e5: 5 * 5 * g / 10 + 20 + 5 (g 0, then 8)
+        {"k7/8/8/4P3/8/8/8/4R1K1 w - - 0 1", 5, 1, 'F', 10, -4 + 0 + 25},
+        {"k7/8/8/4P3/8/8/8/4R1K1 w - - 0 1", 5, 1, 'F', 2, -10 + 5 * 5 * 8 / 10 + 25},
+        // enemy pawn e6, undefended: the open square (8 + 4 + 1) * 10 / 10,
+        // 3 * (6 - 0) on the first pass, 6 - 0 for the undefended pawn
+        {"k7/8/4p3/8/8/8/8/4R1K1 w - - 0 1", 5, 1, 'N', 10, -4 + 13 + 18 + 6},
+        // ... passed: (45 - 5 * 6) * g / 10 + 20 - 5
+        {"k7/8/4p3/8/8/8/8/4R1K1 w - - 0 1", 5, 1, 'F', 10, -4 + 13 + 15},
+        // doubled rooks on an open file: the front rook sees the squares of
+        // ranks 6 to 8 and gets 3 for the rook behind it (B = 1) ...
+        {"8/k7/8/8/8/8/4R3/4R1K1 w - - 0 1", 5, 2, 'N', 10, -4 + 8 + 9 + 2 + 50 + 3},
+        // ... the rear rook has its own rook in front (F = 1): no open squares
+        {"8/k7/8/8/8/8/4R3/4R1K1 w - - 0 1", 5, 1, 'N', 10, -4 + 50},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        for (int s = 21; s <= 98; s++)
+            if (sq[s] == PAWN || sq[s] == -PAWN) pawnstatus[s] = c.status;
+        materiel_10_0 = c.phase;
+        vrook_value(square_of(c.file, c.rank));
+        EXPECT_EQ(vrook, c.expected) << c.position << " phase " << c.phase;
+    }
+}
+
 // A black rook's own pawn that ends its first pass is not scored as the
 // mirror of White's: k keeps White's sign, and a free square in front of
 // the pawn costs k - (7 - |4 - file|).

@@ -119,19 +119,19 @@ TEST_F(AttackTest, DirectChecks) {
         const char* position;
         int from, to, check;
     } cases[] = {
-        {"4k3/8/8/8/6N1/8/8/4K3/w", 57, 76, 1},  // Ng4-f6, king e8
-        {"6k1/8/8/8/6N1/8/8/4K3/w", 57, 76, 1},  // Ng4-f6, king g8
-        {"4k3/8/8/6N1/8/8/8/4K3/w", 67, 86, 0},  // Ng5-f7, king e8
-        {"3k4/8/8/8/8/8/8/R3K3/w", 21, 24, 1},   // Ra1-d1, d-file open
-        {"3k4/8/8/3p4/8/8/8/R3K3/w", 21, 24, 0}, // d5 blocks
-        {"3k4/8/8/8/8/8/8/B3K3/w", 21, 43, 0},   // Ba1-c3 is no check
-        {"7k/8/8/8/8/8/8/B3K3/w", 21, 43, 1},    // Ba1-c3 sees h8
-        {"7k/8/8/8/8/8/8/R3K3/w", 21, 43, 0},   // a rook on a diagonal
-        {"3k4/4P3/8/8/8/8/8/4K3/w", 85, 95, 0},  // a promotion square is no target
-        {"3k4/8/4P3/8/8/8/8/4K3/w", 75, 85, 1},  // e6-e7 hits d8
-        {"4k3/8/8/8/8/8/8/4K3/w", 25, 35, 0},    // a king never checks
-        {"4k3/8/8/8/8/3p4/8/5K2/b", 44, 34, 0},  // ...d3-d2: f1 not on its diagonals
-        {"4k3/8/8/8/8/3p4/8/4K3/b", 44, 34, 1},  // ...d3-d2+ against e1
+        {"4k3/8/8/8/6N1/8/8/4K3/w", 57, 76, 1},   // Ng4-f6, king e8
+        {"6k1/8/8/8/6N1/8/8/4K3/w", 57, 76, 1},   // Ng4-f6, king g8
+        {"4k3/8/8/6N1/8/8/8/4K3/w", 67, 86, 0},   // Ng5-f7, king e8
+        {"3k4/8/8/8/8/8/8/R3K3/w", 21, 24, 1},    // Ra1-d1, d-file open
+        {"3k4/8/8/3p4/8/8/8/R3K3/w", 21, 24, 0},  // d5 blocks
+        {"3k4/8/8/8/8/8/8/B3K3/w", 21, 43, 0},    // Ba1-c3 is no check
+        {"7k/8/8/8/8/8/8/B3K3/w", 21, 43, 1},     // Ba1-c3 sees h8
+        {"7k/8/8/8/8/8/8/R3K3/w", 21, 43, 0},     // a rook on a diagonal
+        {"3k4/4P3/8/8/8/8/8/4K3/w", 85, 95, 0},   // a promotion square is no target
+        {"3k4/8/4P3/8/8/8/8/4K3/w", 75, 85, 1},   // e6-e7 hits d8
+        {"4k3/8/8/8/8/8/8/4K3/w", 25, 35, 0},     // a king never checks
+        {"4k3/8/8/8/8/3p4/8/5K2/b", 44, 34, 0},   // ...d3-d2: f1 not on its diagonals
+        {"4k3/8/8/8/8/3p4/8/4K3/b", 44, 34, 1},   // ...d3-d2+ against e1
     };
     for (const auto& c : cases) {
         load(c.position);
@@ -144,7 +144,7 @@ TEST_F(AttackTest, DirectChecks) {
 
 TEST_F(AttackTest, DiscoveredChecks) {
     load("8/6pk/8/8/4R3/3Q4/8/K7/w");
-    pass(1, MODE_ATTACK);  // the mover's table shows the queen behind e4
+    pass(1, MODE_ATTACK);                   // the mover's table shows the queen behind e4
     EXPECT_EQ(is_move_a_check(55, 85), 1);  // Re4-e7 uncovers Qd3-h7
     EXPECT_EQ(is_move_a_check(55, 65), 0);  // e5 has no line to h7
     // A king move that uncovers a rook is not reported.

@@ -17,7 +17,8 @@
 namespace {
 
 std::string square_name(int s) {
-    return std::string(1, static_cast<char>('a' + s % 10 - 1)) + static_cast<char>('0' + s / 10 - 1);
+    return std::string(1, static_cast<char>('a' + s % 10 - 1)) +
+           static_cast<char>('0' + s / 10 - 1);
 }
 
 class MovegenTest : public ::testing::Test {
@@ -76,7 +77,8 @@ protected:
 
     // The search driver's order: every list in decreasing square order.
     static void sort_lists() {
-        for (int8_t* list : {piliwp, piliwn, piliwb, piliwr, piliwq, pilibp, pilibn, pilibb, pilibr, pilibq})
+        for (int8_t* list :
+             {piliwp, piliwn, piliwb, piliwr, piliwq, pilibp, pilibn, pilibb, pilibr, pilibq})
             std::sort(list, list + list[PILI_COUNT], std::greater<int8_t>());
     }
 };
@@ -145,7 +147,7 @@ TEST_F(MovegenTest, CapturePromotionCodesByDirection) {
 TEST_F(MovegenTest, UnpackPromotion) {
     const struct {
         int code, dir, piece;
-    } cases[] = {{111, 9, 6}, {112, 9, 5}, {113, 9, 4}, {114, 9, 3}, {116, 10, 6},
+    } cases[] = {{111, 9, 6},  {112, 9, 5},  {113, 9, 4},  {114, 9, 3}, {116, 10, 6},
                  {119, 10, 3}, {121, 11, 6}, {123, 11, 4}, {124, 11, 3}};
     for (const auto& c : cases) {
         int8_t dir = 0, piece = 0;

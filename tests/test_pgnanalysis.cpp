@@ -264,6 +264,27 @@ TEST_F(PgnAnalysisTest, NegatedZeroScorePrintsWithoutSign) {
     EXPECT_EQ(report.substr(0, 45), "    no-score-to-evaluate       0.00    1. e4\n") << report;
 }
 
+// Equal scores of 0 give errors of 0 - 0 after the sign steps, which must
+// not print as "-0.00"; nor must a score written "-0.00" in the debug lines.
+TEST_F(PgnAnalysisTest, ZeroErrorPrintsWithoutSign) {
+    const char* pgn = "1. e4 {+0.00} (1. d4) e5 {+0.00} (1... c5) 2. Nf3 {-0.00} *\n";
+    const std::string report =
+        HEADER + "1. e4                .          0.00       0.00    1. d4\n" +
+        ".....e5              .          0.00       0.00    1... c5\n" + "2. Nf3          \n" +
+        "                                           0.00\n" +
+        summary_block("0.00       0.00", "  1          1", "0.000      0.000", "3400       3400",
+                      "3400       3400") +
+        CLOSING;
+    std::string console;
+    EXPECT_EQ(analyze(pgn, &console), report);
+    EXPECT_NE(console.find(" move=.....e5         error=     .           0.00      score=0.00     "
+                           "line=1... c5 \n"),
+              std::string::npos)
+        << console;
+    std::string debug = analyze(pgn, nullptr, PGN_DEBUG_ON);
+    EXPECT_EQ(debug.find("-0.00"), std::string::npos) << debug;
+}
+
 // No move evaluated: both sides get the count 999 and rate 3400.
 TEST_F(PgnAnalysisTest, GameWithoutEvaluatedMoves) {
     const std::string report =
@@ -365,6 +386,21 @@ TEST_F(PgnAnalysisTest, DebugReport) {
               std::string::npos);
 }
 
+// The state lines after a line and after an evaluated move, in a game whose
+// first line starts with Black's reply.
+TEST_F(PgnAnalysisTest, DebugLinesOfLineAndMove) {
+    std::string report = analyze("1. e4 (1... e5) {-0.30} *\n", nullptr, PGN_DEBUG_ON);
+    const std::string tail = " mls=0 m2=1. e4        ";
+    EXPECT_NE(report.find("\nLINEDEBUG: movf=0 scof=0 linf=1 mfolm=0 justfm=0 msl=0 lsm=1 setF=3" +
+                          tail + "sc2=-0.20 l2=1... e5\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("1. e4           ooooo.          0.50       0.20    e4.\n"
+                          "DEBUG: movf=0 scof=1 linf=1 mfolm=0 justfm=0 msl=0 lsm=1 setF=0" +
+                          tail + "sc2=-0.30 l2=1... e5\n"),
+              std::string::npos);
+}
+
 TEST_F(PgnAnalysisTest, ConsoleEchoesEveryLine) {
     std::string console;
     analyze("[Event \"x\"]\n1. e4 *\n", &console);
@@ -372,6 +408,31 @@ TEST_F(PgnAnalysisTest, ConsoleEchoesEveryLine) {
     EXPECT_NE(console.find("\nfgets=1. e4 *\n\n"), std::string::npos);
     EXPECT_NE(console.find("\n   last move=1. e4" + std::string(7, ' ') + "\n\n"),
               std::string::npos);
+}
+
+// The console shows each line read and the parser's trace words: a line, a
+// score, the pairing, a skipped comment and a skipped "(-" variation.
+TEST_F(PgnAnalysisTest, ConsoleTrace) {
+    const std::string movetext =
+        "1. e4 (1. d4) {+0.30} {%clk 1} e5 (- 1... c5) (1... c5) {-0.20} 1-0\n";
+    const std::string expected =
+        "\nfgets=[Event \"t\"]\n\n[Event \"t\"]\n"
+        "\nfgets=" +
+        movetext +
+        "\n"
+        "   line2=1. d4  \n"
+        " score-blop=0 - score2=30\n"
+        " 3 x 2--->1 blop-end2 parcount=0  right2par--end   line2=1... c5  \n"
+        " score-blop=0 - score2=-20\n"
+        " print-blop  x=63\n"
+        " move=1. e4           error=oo   .           0.10      score=0.30     line=1. d4 \n"
+        " 3 x 2--->1\n"
+        "   last move=.....e5     \n\n"
+        " white  error=0.10      moves=1    avg=0.100\n"
+        " black  error=0.00      moves=999    avg=0.000\n";
+    std::string console;
+    analyze("[Event \"t\"]\n" + movetext, &console);
+    EXPECT_EQ(console, expected);
 }
 
 TEST_F(PgnAnalysisTest, MissingFile) {
@@ -438,6 +499,20 @@ TEST_F(PgnAnalysisTest, LongLinesAreCutAndTheirRestDropped) {
     std::string report = analyze(pgn);
     EXPECT_EQ(report.find("not a tag"), std::string::npos) << report;
     EXPECT_NE(report.find("                                           0.30\n"), std::string::npos);
+
+    // The 121st character is the last one looked at: a digit there is read,
+    // one place later it is not (and the comment goes on on the next line).
+    for (int last : {120, 121}) {
+        std::string line = "1. e4 {+0.30}";
+        line += std::string(last - 5 - line.size(), ' ') + "{+0.55";
+        ASSERT_EQ(line.size(), static_cast<size_t>(last + 1));
+        report = analyze(line + "} \n} *\n");
+        const char* score = last == 120 ? "0.55" : "0.50";
+        EXPECT_EQ(report.substr(0, 65),
+                  "1. e4           \n                                           " +
+                      std::string(score) + "\n")
+            << last;
+    }
 }
 
 // Replaces standard input with a pipe holding `text` for the dialogue.

@@ -55,23 +55,29 @@ TEST_F(VariantsTest, DirectionTableRelatesSquares) {
     const struct {
         int a, b, dir;
     } cases[] = {
-        {21, 98, 11}, {98, 21, -11}, {21, 42, 21}, {21, 33, 21}, {21, 62, 0},  // a1-h8, a1-b3, a1-c2, a1-b4
-        {55, 95, 10}, {55, 51, -1}, {55, 22, -11}, {55, 91, 9}, {55, 68, 0},   // e4 lines
-        {28, 21, -1}, {21, 20, 0}, {21, 8, 0},                                 // nothing onto the border
+        {21, 98, 11}, {98, 21, -11}, {21, 42, 21},
+        {21, 33, 21}, {21, 62, 0},  // a1-h8, a1-b3, a1-c2, a1-b4
+        {55, 95, 10}, {55, 51, -1},  {55, 22, -11},
+        {55, 91, 9},  {55, 68, 0},                // e4 lines
+        {28, 21, -1}, {21, 20, 0},   {21, 8, 0},  // nothing onto the border
     };
     for (const auto& c : cases) EXPECT_EQ(tab_dir[c.a][c.b], c.dir) << c.a << "->" << c.b;
     // A knight's leap may end on the border, and border rows stay 0.
     EXPECT_EQ(tab_dir[21][40], 21);
     for (int b = 0; b < 120; b++) EXPECT_EQ(tab_dir[30][b], 0);
+    // A promotion code in place of the to-square finds no relation from the
+    // squares promotions start on (ranks 2 and 7).
+    for (int a : {31, 34, 38, 81, 85, 88})
+        for (int code = 111; code < TAB_DIR_COLUMNS; code++) EXPECT_EQ(tab_dir[a][code], 0);
 }
 
 TEST_F(VariantsTest, GridCellsAreTwoByTwo) {
-    EXPECT_EQ(grid[21], 1);  // a1
-    EXPECT_EQ(grid[32], 1);  // b2
-    EXPECT_EQ(grid[23], 2);  // c1
-    EXPECT_EQ(grid[45], 7);  // e3
-    EXPECT_EQ(grid[55], 7);  // e4
-    EXPECT_EQ(grid[98], 16); // h8
+    EXPECT_EQ(grid[21], 1);   // a1
+    EXPECT_EQ(grid[32], 1);   // b2
+    EXPECT_EQ(grid[23], 2);   // c1
+    EXPECT_EQ(grid[45], 7);   // e3
+    EXPECT_EQ(grid[55], 7);   // e4
+    EXPECT_EQ(grid[98], 16);  // h8
     EXPECT_EQ(grid[20], 0);
     EXPECT_EQ(grid[39], 0);
 }
@@ -129,6 +135,10 @@ TEST_F(VariantsTest, EachRequestAppliesItsVariant) {
         EXPECT_EQ(men_value[QUEEN], c.value6) << c.name;
         EXPECT_EQ(men_letter[KNIGHT], c.letter3) << c.name;
         EXPECT_EQ(var_extinct, c.code == 52 ? 1 : 0) << c.name;
+        EXPECT_STREQ(variant_start_position(),
+                     c.code == 5 ? "rhbqkbhr/pppppppp/8/8/8/8/PPPPPPPP/RHBQKBHR/w"
+                                 : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w")
+            << c.name;
         EXPECT_EQ(p[0].castle_w_long, c.code == 14 ? 0 : 1) << c.name;
         // Selecting again changes nothing more.
         select();
@@ -163,7 +173,8 @@ TEST_F(VariantsTest, ShatranjHasAlfilFerzAndNoCastling) {
     EXPECT_EQ(descriptor(queen), descriptor(shatranj_ferz));
     const int32_t values[5] = {111, 555, 90, 925, 296};
     for (int i = 0; i < 5; i++) EXPECT_EQ(men_value[PAWN + i], values[i]);
-    EXPECT_EQ(p[0].castle_w_short + p[0].castle_b_short + p[0].castle_w_long + p[0].castle_b_long, 0);
+    EXPECT_EQ(p[0].castle_w_short + p[0].castle_b_short + p[0].castle_w_long + p[0].castle_b_long,
+              0);
     EXPECT_STREQ(variant_start_position(), "rnbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKQBNR/w");
     load(variant_start_position());
     EXPECT_EQ(sqwk, 24);
@@ -198,11 +209,13 @@ TEST_F(VariantsTest, CastleFlagsFollowTheVariant) {
     for (int code : {1, 12, 14}) {
         chess_variant = static_cast<uint8_t>(code);
         is_castle_allowed();
-        EXPECT_EQ(p[0].castle_w_short + p[0].castle_b_short + p[0].castle_w_long + p[0].castle_b_long, 0);
+        EXPECT_EQ(
+            p[0].castle_w_short + p[0].castle_b_short + p[0].castle_w_long + p[0].castle_b_long, 0);
     }
     chess_variant = 15;
     is_castle_allowed();
-    EXPECT_EQ(p[0].castle_w_short + p[0].castle_b_short + p[0].castle_w_long + p[0].castle_b_long, 4);
+    EXPECT_EQ(p[0].castle_w_short + p[0].castle_b_short + p[0].castle_w_long + p[0].castle_b_long,
+              4);
 }
 
 TEST_F(VariantsTest, RooksquareMate) {

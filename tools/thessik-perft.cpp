@@ -21,13 +21,20 @@ struct VariantName {
 };
 
 static const VariantName variant_names[] = {
-    {"nightrider", &nightrider_variant},       {"knightmate", &knightmate_variant},
-    {"chancellor", &chancellor_variant},       {"archbishop", &archbishop_variant},
-    {"knightwazir", &knightwazir_variant},     {"knightferz", &knightferz_variant},
-    {"knightthessik", &knightthessik_variant}, {"knightalfil", &knightalfil_variant},
-    {"extinct", &extinct_variant},             {"gridchess", &gridchess_variant},
-    {"rooksquare", &rooksquare_variant},       {"shatranj", &shatranj_variant},
-    {"fischerandom", &fischerandom_variant},   {"nocastle", &nocastle_variant},
+    {"nightrider", &nightrider_variant},
+    {"knightmate", &knightmate_variant},
+    {"chancellor", &chancellor_variant},
+    {"archbishop", &archbishop_variant},
+    {"knightwazir", &knightwazir_variant},
+    {"knightferz", &knightferz_variant},
+    {"knightthessik", &knightthessik_variant},
+    {"knightalfil", &knightalfil_variant},
+    {"extinct", &extinct_variant},
+    {"gridchess", &gridchess_variant},
+    {"rooksquare", &rooksquare_variant},
+    {"shatranj", &shatranj_variant},
+    {"fischerandom", &fischerandom_variant},
+    {"nocastle", &nocastle_variant},
     {"wildcastle", &wildcastle_variant},
 };
 
@@ -46,9 +53,12 @@ int main(int argc, char** argv) {
     bool divide = false;
     const char* variant_name = nullptr;
     for (int i = 3; i < argc; i++) {
-        if (std::strcmp(argv[i], "--divide") == 0) divide = true;
-        else if (std::strcmp(argv[i], "--variant") == 0 && i + 1 < argc) variant_name = argv[++i];
-        else return usage();
+        if (std::strcmp(argv[i], "--divide") == 0)
+            divide = true;
+        else if (std::strcmp(argv[i], "--variant") == 0 && i + 1 < argc)
+            variant_name = argv[++i];
+        else
+            return usage();
     }
     if (depth < 0 || depth > MAXPLY - 2) {
         printf("depth must lie within 0..%d\n", MAXPLY - 2);
@@ -77,7 +87,8 @@ int main(int argc, char** argv) {
 
     auto start = std::chrono::steady_clock::now();
     uint64_t nodes = divide ? perft_divide(depth) : perft(depth);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printf("time %.3f s, %.0f nodes per second\n", seconds, seconds > 0 ? nodes / seconds : 0.0);
     printf("nodes %llu\n", static_cast<unsigned long long>(nodes));
     return 0;

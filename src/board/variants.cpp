@@ -6,9 +6,8 @@
 
 #include "board/board.h"
 
-int8_t king[DESC_SIZE], queen[DESC_SIZE], rook[DESC_SIZE], bishop[DESC_SIZE],
-    knight[DESC_SIZE];
-int8_t tab_dir[120][120];
+int8_t king[DESC_SIZE], queen[DESC_SIZE], rook[DESC_SIZE], bishop[DESC_SIZE], knight[DESC_SIZE];
+int8_t tab_dir[120][TAB_DIR_COLUMNS];
 
 uint8_t chess_variant;
 int variant;
@@ -16,8 +15,8 @@ int var_extinct;
 
 int nightrider_variant, knightmate_variant, chancellor_variant, archbishop_variant,
     knightwazir_variant, knightferz_variant, knightthessik_variant, knightalfil_variant,
-    extinct_variant, gridchess_variant, rooksquare_variant, shatranj_variant,
-    fischerandom_variant, nocastle_variant, wildcastle_variant;
+    extinct_variant, gridchess_variant, rooksquare_variant, shatranj_variant, fischerandom_variant,
+    nocastle_variant, wildcastle_variant;
 
 // Copies a descriptor (up to and including its end marker).
 static void copy_descriptor(int8_t* dst, const int8_t* src) {

@@ -11,9 +11,10 @@
 
 // ---- constants -----------------------------------------------------------
 
-constexpr int DESC_SIZE = 20;    // room of a live descriptor
-constexpr int8_t DESC_END = 111; // ends a descriptor and a step list
-constexpr int8_t RIDER = 7;      // reach of a rider
+constexpr int DESC_SIZE = 20;         // room of a live descriptor
+constexpr int8_t DESC_END = 111;      // ends a descriptor and a step list
+constexpr int8_t RIDER = 7;           // reach of a rider
+constexpr int TAB_DIR_COLUMNS = 128;  // squares 0..119 and the promotion codes
 
 // Variant codes (`chess_variant`).
 constexpr uint8_t VARIANT_ORTHODOX = 0;
@@ -42,10 +43,10 @@ inline constexpr int8_t nc_bishop[] = {7, 9, 11, -9, -11, 111};
 inline constexpr int8_t nc_knight[] = {1, 8, 19, 21, 12, -8, -19, -21, -12, 111};
 
 // Step lists the fairy knights add to the knight's leaps.
-inline constexpr int8_t wazir[] = {-1, 10, 1, -10, 111};     // one square orthogonally
-inline constexpr int8_t ferz[] = {-9, 11, 9, -11, 111};      // one square diagonally
-inline constexpr int8_t thessik[] = {-2, 20, 2, -20, 111};   // two squares orthogonally
-inline constexpr int8_t alfil[] = {-18, 22, 18, -22, 111};   // two squares diagonally
+inline constexpr int8_t wazir[] = {-1, 10, 1, -10, 111};    // one square orthogonally
+inline constexpr int8_t ferz[] = {-9, 11, 9, -11, 111};     // one square diagonally
+inline constexpr int8_t thessik[] = {-2, 20, 2, -20, 111};  // two squares orthogonally
+inline constexpr int8_t alfil[] = {-18, 22, 18, -22, 111};  // two squares diagonally
 
 // The shatranj bishop (alfil) and queen (ferz).
 inline constexpr int8_t shatranj_alfil[] = {1, -18, 22, 18, -22, 111};
@@ -77,8 +78,10 @@ extern int8_t king[DESC_SIZE], queen[DESC_SIZE], rook[DESC_SIZE], bishop[DESC_SI
     knight[DESC_SIZE];
 
 // [a][b]: the queen-line step from board square a towards b, 21 when b is a
-// knight's leap from a, else 0. Built once from the orthodox moves.
-extern int8_t tab_dir[120][120];
+// knight's leap from a, else 0. Built once from the orthodox moves. The
+// columns run on to 127 (all 0) so that a list move whose to-square is a
+// promotion code can be looked up as well.
+extern int8_t tab_dir[120][TAB_DIR_COLUMNS];
 
 extern uint8_t chess_variant;  // variant code in force, 0 = orthodox chess
 extern int variant;            // 1 while a fairy variant is in force
@@ -87,8 +90,8 @@ extern int var_extinct;        // 1 when extinction chess was selected
 // Variant requests read from the settings file; nonzero = requested.
 extern int nightrider_variant, knightmate_variant, chancellor_variant, archbishop_variant,
     knightwazir_variant, knightferz_variant, knightthessik_variant, knightalfil_variant,
-    extinct_variant, gridchess_variant, rooksquare_variant, shatranj_variant,
-    fischerandom_variant, nocastle_variant, wildcastle_variant;
+    extinct_variant, gridchess_variant, rooksquare_variant, shatranj_variant, fischerandom_variant,
+    nocastle_variant, wildcastle_variant;
 
 // ---- functions -----------------------------------------------------------
 

@@ -132,7 +132,8 @@ void visit_pieces(int side) {
     for (int i = 0; i < 2 && queens[i] != 0; i++) {
         cover(queens[i]);
         lines(queen, queens[i]);
-        // A queen with many squares is worth less the more material is left.
+        // Past four squares a queen's mobility counts for less, the more so
+        // as material comes off.
         if (diff_mobility > 4) mobility -= side * ((20 - materiel_10_0) * diff_mobility / 30);
     }
 }

@@ -52,8 +52,12 @@ static void attack_quiet(int8_t s) {
     }
 }
 
-void w_attack_quiet(int8_t s) { attack_quiet<1>(s); }
-void b_attack_quiet(int8_t s) { attack_quiet<-1>(s); }
+void w_attack_quiet(int8_t s) {
+    attack_quiet<1>(s);
+}
+void b_attack_quiet(int8_t s) {
+    attack_quiet<-1>(s);
+}
 
 int pawncovered(int8_t square) {
     if (variant == 0) return 0;
@@ -63,17 +67,25 @@ int pawncovered(int8_t square) {
 
 // ---- check test -----------------------------------------------------------
 
-static int abs8(int v) { return v < 0 ? -v : v; }
+static int abs8(int v) {
+    return v < 0 ? -v : v;
+}
 
 // The live descriptor of a man of absolute code `kind` (none for pawns).
 static const int8_t* descriptor_of(int kind) {
     switch (kind) {
-        case KNIGHT: return knight;
-        case BISHOP: return bishop;
-        case ROOK: return rook;
-        case QUEEN: return queen;
-        case KING: return king;
-        default: return nullptr;
+        case KNIGHT:
+            return knight;
+        case BISHOP:
+            return bishop;
+        case ROOK:
+            return rook;
+        case QUEEN:
+            return queen;
+        case KING:
+            return king;
+        default:
+            return nullptr;
     }
 }
 
@@ -118,9 +130,14 @@ static int nightrider_check(int to, int target) {
 static bool descriptors_changed() {
     if (variant == 0) return false;
     switch (chess_variant) {
-        case VARIANT_KNIGHTMATE: case VARIANT_CHANCELLOR: case VARIANT_ARCHBISHOP:
-        case VARIANT_KNIGHTWAZIR: case VARIANT_KNIGHTFERZ: case VARIANT_KNIGHTTHESSIK:
-        case VARIANT_KNIGHTALFIL: case VARIANT_SHATRANJ:
+        case VARIANT_KNIGHTMATE:
+        case VARIANT_CHANCELLOR:
+        case VARIANT_ARCHBISHOP:
+        case VARIANT_KNIGHTWAZIR:
+        case VARIANT_KNIGHTFERZ:
+        case VARIANT_KNIGHTTHESSIK:
+        case VARIANT_KNIGHTALFIL:
+        case VARIANT_SHATRANJ:
             return true;
         default:
             return false;
@@ -144,8 +161,8 @@ static int discovered_check(int from, int to, int target, int side) {
 // Direct check in the variants with changed descriptors.
 static int fairy_direct_check(int kind, int to, int target) {
     if (descriptor_reaches(descriptor_of(kind), to, target)) return 1;
-    bool compound = kind == QUEEN && (chess_variant == VARIANT_CHANCELLOR ||
-                                      chess_variant == VARIANT_ARCHBISHOP);
+    bool compound = kind == QUEEN &&
+                    (chess_variant == VARIANT_CHANCELLOR || chess_variant == VARIANT_ARCHBISHOP);
     return compound && descriptor_reaches(knight, to, target);
 }
 

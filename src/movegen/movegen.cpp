@@ -79,11 +79,16 @@ static inline void king_reached(int from, int t, int d) {
 // not reach the square behind the king.
 static bool checker_rides(int8_t code) {
     switch (code < 0 ? -code : code) {
-        case KNIGHT: return knight[0] == RIDER;
-        case BISHOP: return bishop[0] == RIDER;
-        case ROOK: return rook[0] == RIDER;
-        case QUEEN: return queen[0] == RIDER;
-        default: return false;
+        case KNIGHT:
+            return knight[0] == RIDER;
+        case BISHOP:
+            return bishop[0] == RIDER;
+        case ROOK:
+            return rook[0] == RIDER;
+        case QUEEN:
+            return queen[0] == RIDER;
+        default:
+            return false;
     }
 }
 
@@ -153,7 +158,9 @@ static void gen_man(const int8_t* desc, int from) {
             if (c == BORDER) break;
             if (S > 0 ? code < att[t] : code > att[t]) {
                 att[t] = code;
-                if (quiet == 1) (S > 0) ? w_attack_quiet(static_cast<int8_t>(t)) : b_attack_quiet(static_cast<int8_t>(t));
+                if (quiet == 1)
+                    (S > 0) ? w_attack_quiet(static_cast<int8_t>(t))
+                            : b_attack_quiet(static_cast<int8_t>(t));
                 if (t == enemy_king) king_reached(from, t, d);
             }
             if (S > 0 ? c > 1 : c < -1) break;  // own man
@@ -192,7 +199,8 @@ static inline void pawn_diagonal(int from, int d, int base) {
     const int t = from + d;
     int8_t* const att = S > 0 ? attack_w_min : attack_b_min;
     att[t] = static_cast<int8_t>(S * PAWN);
-    if (quiet == 1) (S > 0) ? w_attack_quiet(static_cast<int8_t>(t)) : b_attack_quiet(static_cast<int8_t>(t));
+    if (quiet == 1)
+        (S > 0) ? w_attack_quiet(static_cast<int8_t>(t)) : b_attack_quiet(static_cast<int8_t>(t));
     if (t == ctx.enemy_king) king_reached(from, t, d);
     if (!ctx.store || only_kingmoves_from != 0) return;
     const int8_t c = sq[t];
@@ -251,7 +259,8 @@ static void generate_side() {
     std::memcpy(att + 21, image + 21, 79);
     move_point = 0;
     only_kingmoves_from = 0;
-    if (checking_direction2 != 0 && gen_moves_mode == MODE_FULL) only_kingmoves_from = S > 0 ? sqwk : sqbk;
+    if (checking_direction2 != 0 && gen_moves_mode == MODE_FULL)
+        only_kingmoves_from = S > 0 ? sqwk : sqbk;
     set_context(S);
 
     int8_t* pawns = S > 0 ? piliwp : pilibp;
@@ -294,36 +303,45 @@ static void generate_side() {
 // ---- interface ------------------------------------------------------------
 
 void generate_moves() {
-    if (wh_bl > 0) generate_side<1>();
-    else generate_side<-1>();
+    if (wh_bl > 0)
+        generate_side<1>();
+    else
+        generate_side<-1>();
 }
 
 void generate_moves_2(const int8_t* descriptor, int8_t from) {
     const int side = sq[from] > 0 ? 1 : -1;
     set_context(side);
-    if (side > 0) gen_man<1>(descriptor, from);
-    else gen_man<-1>(descriptor, from);
+    if (side > 0)
+        gen_man<1>(descriptor, from);
+    else
+        gen_man<-1>(descriptor, from);
 }
 
 void generate_pawn_moves(int8_t from) {
     const int side = sq[from] > 0 ? 1 : -1;
     set_context(side);
-    if (side > 0) gen_pawn<1>(from);
-    else gen_pawn<-1>(from);
+    if (side > 0)
+        gen_pawn<1>(from);
+    else
+        gen_pawn<-1>(from);
 }
 
 void pawnmove_into_array(int8_t from, int8_t to, int8_t promotion_base) {
     const int side = sq[from] > 0 ? 1 : -1;
     set_context(side);
-    if (side > 0) store_pawn_move<1>(from, to, promotion_base);
-    else store_pawn_move<-1>(from, to, promotion_base);
+    if (side > 0)
+        store_pawn_move<1>(from, to, promotion_base);
+    else
+        store_pawn_move<-1>(from, to, promotion_base);
 }
 
 bool unpack_promotion(int8_t code, int8_t& direction, int8_t& piece) {
     if (code < 111 || code > 124 || code == 115 || code == 120) return false;
     const int row = (code - 111) / 5;  // 0 diagonal 9, 1 straight, 2 diagonal 11
     direction = static_cast<int8_t>(9 + row);
-    piece = chess_variant == VARIANT_SHATRANJ ? QUEEN : static_cast<int8_t>(QUEEN - (code - 111) % 5);
+    piece =
+        chess_variant == VARIANT_SHATRANJ ? QUEEN : static_cast<int8_t>(QUEEN - (code - 111) % 5);
     return true;
 }
 

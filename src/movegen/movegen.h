@@ -16,8 +16,8 @@
 
 // ---- constants -----------------------------------------------------------
 
-constexpr int MOVE_ROW = 90;        // entries per ply and list
-constexpr int MAX_PLY_MOVES = 89;   // moves a ply can hold before the end marker
+constexpr int MOVE_ROW = 90;       // entries per ply and list
+constexpr int MAX_PLY_MOVES = 89;  // moves a ply can hold before the end marker
 constexpr int8_t END_OF_MOVES = 111;
 
 // Promotion codes: base + 0 queen, + 1 rook, + 2 bishop, + 3 knight.

@@ -240,7 +240,9 @@ uint64_t perft(int depth) {
     return count_list(depth);
 }
 
-static void print_square(int s) { printf("%c%c", 'a' + s % 10 - 1, '0' + s / 10 - 1); }
+static void print_square(int s) {
+    printf("%c%c", 'a' + s % 10 - 1, '0' + s / 10 - 1);
+}
 
 uint64_t perft_divide(int depth) {
     if (depth <= 0) return 1;
@@ -260,7 +262,8 @@ uint64_t perft_divide(int depth) {
             if (!legal) continue;
             print_square(from);
             print_square(u.to);
-            if (u.promoted != 0) printf("%c", "  pnbrqk"[u.promoted < 0 ? -u.promoted : u.promoted]);
+            if (u.promoted != 0)
+                printf("%c", "  pnbrqk"[u.promoted < 0 ? -u.promoted : u.promoted]);
             printf(": %llu\n", static_cast<unsigned long long>(count));
             total += count;
         }

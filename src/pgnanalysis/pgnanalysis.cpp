@@ -66,6 +66,11 @@ static bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
 
+// The characters of a score in a comment.
+static bool is_score_char(int c) {
+    return c == '+' || c == '-' || c == '.' || is_digit(c);
+}
+
 // Whether an error reaches a limit. Scores are written in hundredths, and
 // their sums in binary fall just short of such limits (0.30 - 0.20 gives
 // 0.0999...), so a hair below the limit counts as reaching it.
@@ -202,7 +207,7 @@ static void debug_line(const char* label) {
     if (pgn_debug != PGN_DEBUG_ON) return;
     fprintf(az, "%s: movf=%d scof=%d linf=%d mfolm=%d justfm=%d msl=%d lsm=%d", label, movf, scof,
             linf, mfolm, justfm, msl, lsm);
-    fprintf(az, " setF=%d mls=%d m2=%s sc2=%2.2f l2=%s\n", setF, mls, m2, sc2, l2);
+    fprintf(az, " setF=%d mls=%d m2=%s sc2=%2.2f l2=%s\n", setF, mls, m2, shown(sc2), l2);
 }
 
 // ---- end of a game ---------------------------------------------------------
@@ -292,7 +297,8 @@ static double move_error() {
     if (white) pgn_line_score = -pgn_line_score;
     double l = pgn_line_score;
     double error = white ? (mls ? s + l : l - s) : (mls ? s - l : -s - l);
-    if (error < 0) error = 0;
+    // "<=": equal scores of opposite sign give -0, which would print "-0.00"
+    if (error <= 0) error = 0;
     if (error > PGN_ERROR_CAP && king_centre != KING_CENTRE_NO_CAP) error = PGN_ERROR_CAP;
     return error;
 }
@@ -307,8 +313,7 @@ static void make_bar(double error, char bar[PGN_BAR_SIZE + 1]) {
     bar[PGN_BAR_SIZE] = 0;
 }
 
-static void evaluate_move() {
-    double error = move_error();
+static void count_error(double error) {
     int s = pgn_side == 1 ? 0 : 1;
     pgn_error_sum[s] += error;
     pgn_error_moves[s]++;
@@ -316,9 +321,13 @@ static void evaluate_move() {
         pgn_positional_sum[s] += error;
         pgn_positional_moves[s]++;
     }
+}
+
+// The move with its error, its bar and its line, on the console and in the
+// report (under a header before the first move of a game).
+static void print_evaluated_move(double error) {
     char bar[PGN_BAR_SIZE + 1];
     make_bar(error, bar);
-
     double score = shown(pgn_line_score);
     printf(" move=%s    error=%s  %3.2f      score=%3.2f     line=%s \n", pgn_move_text, bar, error,
            score, pgn_line_text);
@@ -327,7 +336,12 @@ static void evaluate_move() {
     fprintf(az, "%s    %s %2.2f      ", pgn_move_text, bar, error);
     if (score >= 0) fprintf(az, " ");
     fprintf(az, "%2.2f    %s\n", score, pgn_line_text);
+}
 
+static void evaluate_move() {
+    double error = move_error();
+    count_error(error);
+    print_evaluated_move(error);
     // The first move of a game shows the opening line; later moves show
     // only the lines paired with them.
     if (!pgn_evaluated) {
@@ -357,14 +371,22 @@ static void pairing_rule() {
 
 // ---- variations ------------------------------------------------------------
 
-// A variation "(-..." is no line: skipped to its matching ")".
-static void skip_minus_variation() {
-    int parcount = 0;
+// Skips from the `open` bracket at the cursor past its matching `close`,
+// counting nested pairs. Returns the pairs left open when the file ends
+// first (0 otherwise).
+static int skip_nested(int open, int close) {
+    int depth = 0;
     for (int c = cur_char(); c >= 0; c = cur_char()) {
         advance();
-        if (c == '(') parcount++;
-        if (c == ')' && --parcount == 0) break;
+        if (c == open) depth++;
+        if (c == close && --depth == 0) break;
     }
+    return depth;
+}
+
+// A variation "(-..." is no line: skipped to its matching ")".
+static void skip_minus_variation() {
+    int parcount = skip_nested('(', ')');
     printf(" parcount=%d ", parcount);
     printf(" right2par--end");
     debug_line("LINEDEBUG");
@@ -383,6 +405,13 @@ static void black_line(int number_length) {
     pairing_rule();
     justfm = number_length;
     debug_line("LINEDEBUG");
+}
+
+// Only the first line of a game, read after its first move token and
+// before any evaluation, can start with Black's reply: a rank 5 to 8 right
+// after its move number ("1... e5" against "1. d4").
+static bool marks_black_line(char ch) {
+    return ch >= '5' && ch <= '8' && lsm == 0 && pgn_tokens == 1 && !pgn_evaluated;
 }
 
 // The recommended line, from "(" to ")". The text is gathered aside and
@@ -413,9 +442,7 @@ static void read_variation() {
             justfm++;
         } else {
             in_number = false;
-            if (after_number++ < 3 && ch >= '5' && ch <= '8' && lsm == 0 && pgn_tokens == 1 &&
-                !pgn_evaluated)
-                black_line(justfm);
+            if (after_number++ < 3 && marks_black_line(ch)) black_line(justfm);
         }
         advance();
     }
@@ -442,12 +469,7 @@ static bool is_skipped_comment() {
 }
 
 static void skip_nested_comment() {
-    int depth = 0;
-    for (int c = cur_char(); c >= 0; c = cur_char()) {
-        advance();
-        if (c == '{') depth++;
-        if (c == '}' && --depth == 0) break;
-    }
+    skip_nested('{', '}');
     printf(" blop-end2");
     debug_line("SCORDEBUG");
 }
@@ -463,7 +485,7 @@ static double read_score() {
     }
     char run[SCORE_RUN_SIZE];
     int length = 0;
-    for (; c == '+' || c == '-' || c == '.' || is_digit(c); c = cur_char()) {
+    for (; is_score_char(c); c = cur_char()) {
         if (length < SCORE_RUN_SIZE - 1) run[length++] = static_cast<char>(c);
         advance();
     }
@@ -474,28 +496,27 @@ static double read_score() {
     return score;
 }
 
-// What a score means depends on the layout and on what has been read.
+// What a score means depends on the layout and on what has been read:
+// whether it completes a move taken up before, or waits for the pairing.
 static void after_score() {
     if (!msl && !mls && !lsm && linf == 0) msl = 1;
     debug_line("SCORDEBUG");
+    bool evaluate = false;
     if ((msl || mls) && mfolm == 3) {
-        mfolm = justfm = 0;
-        scof = 1;
+        // the score of the move that followed a line: left to the pairing
     } else if (lsm && mfolm == 3 && movf) {
+        // line-score-move: the move read after a line is taken up with this score
         copy_text(pgn_move_text, m2, M2_SIZE);
         set_move_text(m2, "mfolm3");
-        mfolm = justfm = movf = 0;
-        scof = 1;
-        evaluate_move();
-    } else if (setF != 3 && !pgn_evaluated) {
-        mfolm = justfm = 0;
-        scof = 1;
-    } else {
+        movf = 0;
+        evaluate = true;
+    } else if (setF == 3 || pgn_evaluated) {
         printf(" print-blop  x=%d\n", line_pos);
-        mfolm = justfm = 0;
-        scof = 1;
-        evaluate_move();
+        evaluate = true;
     }
+    mfolm = justfm = 0;
+    scof = 1;
+    if (evaluate) evaluate_move();
 }
 
 static void read_comment() {
@@ -518,7 +539,7 @@ static void read_comment() {
             end_game_unexpected();
             return;
         }
-        if (c == '+' || c == '-' || c == '.' || is_digit(c)) {
+        if (is_score_char(c)) {
             sc2 = read_score();
             for (c = cur_char(); c >= 0; c = cur_char()) {
                 advance();
