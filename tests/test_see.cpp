@@ -292,4 +292,32 @@ TEST_F(QuietPositionTest, HangingManOrPromotion) {
     EXPECT_EQ(quiet_position(), 0);  // the generation found a threat already
 }
 
+TEST_F(QuietPositionTest, EarlierOpponentMoves) {
+    // ply 3: the last move was a knight's, the one two plies before a pawn run
+    after_black_pawn_move("4k3/8/8/4p3/8/8/8/n3K3/w", 65);
+    ply = 3;
+    move_pointer[2] = 0;
+    move_to[2][0] = 21;
+    move_fr_before[2] = -KNIGHT;
+    EXPECT_EQ(quiet_position(), 0);
+    quiet = 1;
+    bishoppair = 14;  // the answer is given after the last move
+    EXPECT_EQ(quiet_position(), 1);
+    bishoppair = 20;
+
+    // ply 5: four plies earlier a pawn reached the second rank, the square in
+    // front is empty and the side to move covers it
+    after_black_pawn_move("4k3/8/8/8/8/8/4p3/n2K4/w", 35);
+    ply = 5;
+    for (int up : {4, 2}) {
+        move_pointer[up] = 0;
+        move_to[up][0] = 21;
+        move_fr_before[up] = -KNIGHT;
+    }
+    EXPECT_EQ(quiet_position(), 0);
+    after_black_pawn_move("4k3/8/8/8/8/8/4p3/n6K/w", 35);  // e1 not covered
+    ply = 5;
+    EXPECT_EQ(quiet_position(), 1);
+}
+
 }  // namespace
