@@ -26,32 +26,6 @@ struct PerftCase {
     uint64_t nodes;
 };
 
-int* request_of(const std::string& name) {
-    const struct {
-        const char* name;
-        int* request;
-    } names[] = {
-        {"nightrider", &nightrider_variant},
-        {"knightmate", &knightmate_variant},
-        {"chancellor", &chancellor_variant},
-        {"archbishop", &archbishop_variant},
-        {"knightwazir", &knightwazir_variant},
-        {"knightferz", &knightferz_variant},
-        {"knightthessik", &knightthessik_variant},
-        {"knightalfil", &knightalfil_variant},
-        {"extinct", &extinct_variant},
-        {"gridchess", &gridchess_variant},
-        {"rooksquare", &rooksquare_variant},
-        {"shatranj", &shatranj_variant},
-        {"fischerandom", &fischerandom_variant},
-        {"nocastle", &nocastle_variant},
-        {"wildcastle", &wildcastle_variant},
-    };
-    for (const auto& n : names)
-        if (name == n.name) return n.request;
-    return nullptr;
-}
-
 // Fairy positions with the counts of a reference engine that models the
 // variants' moves.
 const PerftCase reference_cases[] = {
@@ -114,7 +88,7 @@ protected:
     static void set_up(const char* variant_name, const char* position) {
         reset_all();
         if (*variant_name != 0) {
-            int* request = request_of(variant_name);
+            int* request = variant_request(variant_name);
             ASSERT_NE(request, nullptr) << variant_name;
             *request = 1;
             testing::internal::CaptureStdout();

@@ -93,7 +93,18 @@ extern int nightrider_variant, knightmate_variant, chancellor_variant, archbisho
     extinct_variant, gridchess_variant, rooksquare_variant, shatranj_variant, fischerandom_variant,
     nocastle_variant, wildcastle_variant;
 
+// The variant names of the settings and the request flag each one sets.
+struct VariantName {
+    const char* name;
+    int* request;
+};
+constexpr int VARIANT_NAMES = 15;
+extern const VariantName variant_names[VARIANT_NAMES];
+
 // ---- functions -----------------------------------------------------------
+
+// The request flag of a variant name ("nightrider", ..), nullptr for none.
+int* variant_request(const char* name);
 
 // Copies the orthodox tables into the five live descriptors.
 void install_orthodox_descriptors();
