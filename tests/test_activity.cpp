@@ -98,6 +98,39 @@ TEST_F(ActivityTest, ShutInBishopLosesFour) {
     EXPECT_EQ(mobility, 4);
 }
 
+// The alfil's leap of 22 jumps over the two-square border: from h8 it
+// points past the end of the board array, which must read as the edge.
+TEST_F(ActivityTest, AlfilLeapsEndAtTheEdgeOfTheBoardArray) {
+    shatranj_variant = 1;
+    select_variant();
+    // Alfil h8: only f6 (-22) is on the board; +22 leaves the array.
+    load("7B/8/8/8/8/8/8/K6k w - - 0 1");
+    w_check_directions(bishop, square_of(8, 8));
+    EXPECT_EQ(diff_mobility, 1);
+    EXPECT_EQ(mobility, 1 + 2 * 1 - 4);
+    EXPECT_EQ(sum_centre, (2 * 0 - 20) / 3);
+    EXPECT_EQ(wpin, 0);
+    // Alfil f6 with a black rook on h8: the man behind the rook would lie
+    // past the array, so nothing is counted there.
+    load("7r/8/5B2/8/8/8/8/K6k w - - 0 1");
+    w_check_directions(bishop, square_of(6, 6));
+    EXPECT_EQ(diff_mobility, 3);  // h4, d8, d4
+    EXPECT_EQ(wpin, 0);
+    EXPECT_EQ(sum_centre, (2 * 16 - 20) / 3);
+}
+
+TEST_F(ActivityTest, KnightAlfilLeapsEndAtTheEdgeOfTheBoardArray) {
+    knightalfil_variant = 1;
+    select_variant();
+    // Knight h8: g6, f7 and the alfil's f6; +22 leaves the array.
+    load("7N/8/8/8/8/8/8/K6k w - - 0 1");
+    w_check_knight(square_of(8, 8));
+    EXPECT_EQ(diff_mobility, 3);
+    EXPECT_EQ(mobility, 3);
+    EXPECT_EQ(sum_centre, 10 * -9 / 8);
+    EXPECT_EQ(wpin, 0);
+}
+
 TEST_F(ActivityTest, KnightOutpost) {
     // Knight d5 defended by the pawn e4, no black pawn to chase it away:
     // placement 12 and an outpost of 12 + 12 + 6.

@@ -33,11 +33,18 @@ namespace {
 constexpr int WHITE = 1;
 constexpr int BLACK = -1;
 
+// The code on `x`, the border for an index outside the board array: the
+// border is two squares deep, enough for a knight's leap but not for the
+// alfil's leap of 22 (shatranj bishop, knightalfil knight).
+int code_at(int x) {
+    return static_cast<unsigned>(x) < 120u ? sq[x] : BORDER;
+}
+
 // The code on `x` seen from side S: own men positive, enemy men negative;
 // the border (1) and empty squares (-1) keep their codes.
 template <int S>
 int rel(int x) {
-    int8_t code = sq[x];
+    int code = code_at(x);
     return (code == BORDER || code == EMPTY) ? code : code * S;
 }
 
@@ -133,17 +140,17 @@ void line_hit(int w, int v, int P, bool undefended) {
 template <int S>
 void line_direction(int8_t s, int d, int P, int limit, int& z) {
     int t = s + d;
-    for (int steps = 1; sq[t] == EMPTY; steps++) {
+    for (int steps = 1; code_at(t) == EMPTY; steps++) {
         mobility_count<S>(static_cast<int8_t>(t), static_cast<int8_t>(P));
         if (z <= 1 && escape_square<S>(t, P)) z++;
         if (steps == limit) return;
         t += d;
     }
-    if (sq[t] == BORDER) return;
+    if (code_at(t) == BORDER) return;
     int front = t;
     int t2 = front + d;
-    while (sq[t2] == EMPTY) t2 += d;
-    if (sq[t2] == BORDER) return;
+    while (code_at(t2) == EMPTY) t2 += d;
+    if (code_at(t2) == BORDER) return;
     int second = rel<S>(t2);
     if (second > -KNIGHT) return;  // only enemy pieces behind count
     int v = line_class(-second);
@@ -172,7 +179,7 @@ void line_direction(int8_t s, int d, int P, int limit, int& z) {
     }
     // A king or queen further along the same line.
     int t3 = t2 + d;
-    while (sq[t3] == EMPTY) t3 += d;
+    while (code_at(t3) == EMPTY) t3 += d;
     if (rel<S>(t3) == -KING) wpin += S * 12;
     if (rel<S>(t3) == -QUEEN) wpin += S * 6;
 }
