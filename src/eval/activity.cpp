@@ -112,18 +112,17 @@ void covered_and_uncovered(int8_t s) {
     }
 }
 
-template <int S>
-void mobility_count(int8_t x, int8_t code) {
-    mobility += S;
-    if (!enemy_attacks<S>(x) || (line_class(enemy_least<S>(x)) >= code && own_defends<S>(x)))
-        mobility_free_sq += S;
-}
-
-// A square the piece could flee to: not attacked, or attacked only by men
-// not cheaper than the piece and defended.
+// A safe square for a man of class P, one it could also flee to: not
+// attacked, or attacked only by men not cheaper than it and defended.
 template <int S>
 bool escape_square(int x, int P) {
     return !enemy_attacks<S>(x) || (line_class(enemy_least<S>(x)) >= P && own_defends<S>(x));
+}
+
+template <int S>
+void mobility_count(int8_t x, int8_t code) {
+    mobility += S;
+    if (escape_square<S>(x, code)) mobility_free_sq += S;
 }
 
 // ---- lines of a line piece -------------------------------------------------
@@ -397,16 +396,22 @@ void own_pawn_advance(int x, RookWalk& w) {
     }
 }
 
+// The men between the rook and the pawn that ends its pass: cnt, and the
+// own rooks and queens in front (F, less 4 when it holds a queen's 5).
+int men_before_pawn(const RookWalk& w) {
+    int q = w.F >= 5 ? w.F - 4 : w.F;
+    return w.cnt + q;
+}
+
 template <int S>
 void own_pawn_ends(int x, RookWalk& w) {
-    int q = w.F >= 5 ? w.F - 4 : w.F;
-    int k = w.cnt + q;
+    int k = men_before_pawn(w);
     int pr = rank_of<S>(x);
-    if (pawnstatus[x] == 'F') {
+    if (pawnstatus[x] == PAWN_PASSED) {
         w.a += 5 * pr * w.g / pawn_divisor(k) + 20 + (w.first ? 5 : -5);
         return;
     }
-    if (pawnstatus[x] == 'R') w.a += 3;
+    if (pawnstatus[x] == PAWN_WEAK) w.a += 3;
     if constexpr (S == WHITE) {
         if (w.first) w.a += 2 * std::abs(pr - w.r) - 6 - k;
     } else {
@@ -422,14 +427,13 @@ void own_pawn_ends(int x, RookWalk& w) {
 
 template <int S>
 void enemy_pawn_ends(int x, RookWalk& w) {
-    int q = w.F >= 5 ? w.F - 4 : w.F;
-    int k = w.cnt + q;
+    int k = men_before_pawn(w);
     int pr = rank_of<S>(x);
-    if (pawnstatus[x] == 'F') {
+    if (pawnstatus[x] == PAWN_PASSED) {
         w.a += (45 - 5 * pr) * w.g / pawn_divisor(k) + 20 - (w.first ? 5 : -5);
         return;
     }
-    if (pawnstatus[x] == 'I' || pawnstatus[x] == 'R') w.a += 3;
+    if (pawnstatus[x] == PAWN_ISOLATED || pawnstatus[x] == PAWN_WEAK) w.a += 3;
     if (w.first) w.a += 3 * (pr - k);
     if (!enemy_attacks<S>(x))
         w.a += 6 - k;
