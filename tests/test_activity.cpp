@@ -86,6 +86,51 @@ TEST_F(ActivityTest, DiscoveredAttackOnTheQueenBehindOwnKnight) {
     EXPECT_EQ(wpin, 10);
 }
 
+TEST_F(ActivityTest, PinsThroughAnEnemyManAndTheKingBehind) {
+    // Rook e1, black knight e4 (a cheaper man, weight 10), queen e7 held by
+    // the king: 10 * (6 - 5), and 12 for the king e8 behind. e2, e3, a1..d1,
+    // f1, g1 are safe; the queen's square is counted but not safe.
+    load("4k3/4q3/8/8/4n3/8/8/4R2K w - - 0 1");
+    w_check_directions(rook, square_of(5, 1));
+    EXPECT_EQ(wpin, 10 + 12);
+    EXPECT_EQ(mobility, 9);
+    EXPECT_EQ(mobility_free_sq, 8);
+
+    // Bishop a1 hit by the knight b3 and undefended, but the black rook b2
+    // in front is a dearer man: the piece is not trapped. Queen c3 behind,
+    // undefended: 10 * (6 - 4) + 10 + 6, then 12 for the king g7. The one
+    // square counted is c3, so the bishop's mobility is 1 + 2 * 1 - 4.
+    load("8/6k1/8/8/8/1nq5/1r6/B6K w - - 0 1");
+    w_check_directions(bishop, square_of(1, 1));
+    EXPECT_EQ(wpin, 20 + 16 + 12);
+    EXPECT_EQ(mobility, -1);
+    EXPECT_EQ(mobility_free_sq, 1);
+}
+
+TEST_F(ActivityTest, OwnManInFront) {
+    const struct {
+        const char* position;
+        const int8_t* descriptor;
+        int file, rank;  // the white piece
+        int32_t wpin;
+        const char* what;
+    } cases[] = {
+        {"4k3/8/8/4q3/8/8/4P3/4R2K w - - 0 1", rook, 5, 1, 0, "rook behind its pawn on the file"},
+        {"4k3/8/8/6r1/8/8/3P4/2B4K w - - 0 1", bishop, 3, 1, 3 * (5 - 4) + 3 + 5,
+         "bishop behind its pawn: weight 3"},
+        {"4k3/8/8/6q1/8/8/3N4/2B4K w - - 0 1", bishop, 3, 1, 10 * (6 - 4) + 10 + 6,
+         "bishop behind its knight: weight 10"},
+        {"4k3/8/8/8/6r1/8/4B3/3Q3K w - - 0 1", queen, 4, 1, 0, "queen behind its bishop"},
+        {"q3k3/8/8/8/8/8/R7/R5K1 w - - 0 1", rook, 1, 1, 0, "rook behind its rook"},
+        {"4k3/8/8/6r1/8/8/3Q4/2B4K w - - 0 1", bishop, 3, 1, 0, "bishop behind its queen"},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        w_check_directions(c.descriptor, square_of(c.file, c.rank));
+        EXPECT_EQ(wpin, c.wpin) << c.what;
+    }
+}
+
 TEST_F(ActivityTest, ShutInBishopLosesFour) {
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     w_check_directions(bishop, square_of(3, 1));
@@ -207,6 +252,18 @@ TEST_F(ActivityTest, KingShelter) {
     EXPECT_EQ(wkingsaf, -bkingsaf);
 }
 
+TEST_F(ActivityTest, ShelterOfACastledKing) {
+    // King g1: g2 (+18), f2 (+8), f1 empty but f2 behind it (+4), home g1
+    // (+8), pawns on the h-, g- and f-files (+30); the knight g3 hits the
+    // empty f1 and h1 (-6).
+    load("k7/8/8/8/8/6nP/5PP1/6K1 w - - 0 1");
+    king_shelter();
+    EXPECT_EQ(wkingsaf, 18 + 8 + 4 + 8 + 30 - 6);
+    load("6k1/5pp1/6Np/8/8/8/8/K7 b - - 0 1");
+    king_shelter();
+    EXPECT_EQ(bkingsaf, -(18 + 8 + 4 + 8 + 30 - 6));
+}
+
 TEST_F(ActivityTest, BlackShelterCountsTheSecondSquareOnEveryRank) {
     // White king e3 with a pawn d4: d4 is diagonally in front (+8), but the
     // square in front of the neighbour counts only on ranks 1 and 2.
@@ -276,6 +333,40 @@ TEST_F(ActivityTest, RookPassesEndingOnPawnsAndDoubledRooks) {
         materiel_10_0 = c.phase;
         vrook_value(square_of(c.file, c.rank));
         EXPECT_EQ(vrook, c.expected) << c.position << " phase " << c.phase;
+    }
+}
+
+TEST_F(ActivityTest, RookPassOverEnemyMen) {
+    // Rook e1: the bishop e4 is the first man and no pawn holds it (+5), the
+    // king e8 adds 8; the pass reaches the edge, two men met: (50 - 8) * m / 10.
+    load("4k3/8/8/8/4b3/8/K7/4R3 w - - 0 1");
+    vrook_value(square_of(5, 1));
+    EXPECT_EQ(vrook, -4 + 5 + 8 + 42);
+    // A pawn on d5 holds the bishop: no 5.
+    load("4k3/8/8/3p4/4b3/8/K7/4R3 w - - 0 1");
+    vrook_value(square_of(5, 1));
+    EXPECT_EQ(vrook, -4 + 8 + 42);
+}
+
+// The walk from the rook's own pawn e3 (2 * |3 - 1| - 6 on the first pass)
+// up to the first square a black pawn controls.
+TEST_F(ActivityTest, RookBehindItsPawnThatCanAdvance) {
+    const struct {
+        const char* position;
+        int32_t walk;
+        const char* what;
+    } cases[] = {
+        {"7k/8/3p4/8/8/4P3/8/K3R3 w - - 0 1", 15 - 2, "stops on e5 after two steps"},
+        {"7k/8/3p4/3N4/8/4P3/8/K3R3 w - - 0 1", 15 - 2 + 2, "d5 beside the stop square taken"},
+        {"7k/8/3p4/8/4B3/4P3/8/K3R3 w - - 0 1", 15 - 2 - 4, "a man passed on e4"},
+        {"7k/8/3p1p2/8/8/4P3/8/K3R3 w - - 0 1", 0, "e5 held by two black pawns"},
+        {"7k/8/3p1p2/8/3P4/4P3/8/K3R3 w - - 0 1", 15 - 2, "... and defended by d4"},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        plain_pawns();
+        vrook_value(square_of(5, 1));
+        EXPECT_EQ(vrook, -4 - 2 + c.walk) << c.what;
     }
 }
 
