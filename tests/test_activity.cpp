@@ -7,6 +7,7 @@
 #include "eval/activity.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
+#include "eval_position.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
@@ -26,25 +27,9 @@ protected:
         reset_activity();
     }
 
-    // Loads the position and fills both attack tables as the search does
-    // after a move: the attack pass of the side that moved, then the full
-    // generation of the side to move.
+    // Loads the position with both attack tables filled, at full material.
     static void load(const char* position) {
-        strlcpy(xxx, position);
-        ASSERT_TRUE(make_array_ply_zero());
-        build_tab_dir();
-        ply = 0;
-        ply_1 = -1;
-        checking_direction1 = checking_direction2 = 0;
-        sq_checking_man = sq_checked_king = 0;
-        make2_move_status = 0;
-        wh_bl = static_cast<int8_t>(-wh_bl);
-        gen_moves_mode = MODE_ATTACK;
-        generate_moves();
-        wh_bl = static_cast<int8_t>(-wh_bl);
-        turn_sqavoid(1);
-        make_move_array_basis();
-        ASSERT_EQ(make2_move_status, 0) << "the side to move can take the king";
+        load_with_attacks(position);
         materiel_10_0 = 10;
         reset_activity();
     }
