@@ -415,8 +415,9 @@ void own_pawn_ends(int x, RookWalk& w) {
     if constexpr (S == WHITE) {
         if (w.first) w.a += 2 * std::abs(pr - w.r) - 6 - k;
     } else {
-        // Black's rook keeps White's sign for k here, and is paid for a
-        // free square in front of its pawn by the file it stands on.
+        // Not the mirror of White's rule: in the distance term k keeps the
+        // sign it has in White's score, and a free square in front of the
+        // pawn (two from its home rank 7) is worth 7 - |4 - f| - k to Black.
         if (w.first) w.a -= 6 - 2 * std::abs(pr - w.r) - k;
         int front = x + off<S>(1, 0);
         if (sq[front] == EMPTY && (tabrow[x] != 7 || sq[front + off<S>(1, 0)] == EMPTY))
