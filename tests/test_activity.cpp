@@ -321,6 +321,28 @@ TEST_F(ActivityTest, RookPassesEndingOnPawnsAndDoubledRooks) {
     }
 }
 
+TEST_F(ActivityTest, OpenSquaresUnderARooksAttack) {
+    // Rook e2, the black rook a7 attacking e7, the king h8 at home: e6 (t 8)
+    // and e8 (t 13) are open; e7 (t 23) only when a rook stands behind the
+    // rook (B = 1) or a knight holds it.
+    const struct {
+        const char* position;
+        int32_t expected;
+        const char* what;
+    } cases[] = {
+        {"7k/r7/8/8/8/8/4R3/4R2K w - - 0 1", -4 + 8 + 23 * 10 / 20 + 13 * 10 / 30 + 50 + 3,
+         "doubled rooks"},
+        {"7k/r7/8/8/8/8/4R3/7K w - - 0 1", -4 + 8 + 13 * 10 / 20 + 50, "a single rook"},
+        {"7k/r7/2N5/8/8/8/4R3/7K w - - 0 1", -4 + 8 + 23 * 10 / 20 + 13 * 10 / 30 + 50,
+         "the knight c6 holds e7"},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        vrook_value(square_of(5, 2));
+        EXPECT_EQ(vrook, c.expected) << c.what;
+    }
+}
+
 TEST_F(ActivityTest, RookPassOverEnemyMen) {
     // Rook e1: the bishop e4 is the first man and no pawn holds it (+5), the
     // king e8 adds 8; the pass reaches the edge, two men met: (50 - 8) * m / 10.
