@@ -7,6 +7,7 @@
 #include "eval/activity.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
+#include "eval_position.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
@@ -26,25 +27,9 @@ protected:
         reset_activity();
     }
 
-    // Loads the position and fills both attack tables as the search does
-    // after a move: the attack pass of the side that moved, then the full
-    // generation of the side to move.
+    // Loads the position with both attack tables filled, at full material.
     static void load(const char* position) {
-        strlcpy(xxx, position);
-        ASSERT_TRUE(make_array_ply_zero());
-        build_tab_dir();
-        ply = 0;
-        ply_1 = -1;
-        checking_direction1 = checking_direction2 = 0;
-        sq_checking_man = sq_checked_king = 0;
-        make2_move_status = 0;
-        wh_bl = static_cast<int8_t>(-wh_bl);
-        gen_moves_mode = MODE_ATTACK;
-        generate_moves();
-        wh_bl = static_cast<int8_t>(-wh_bl);
-        turn_sqavoid(1);
-        make_move_array_basis();
-        ASSERT_EQ(make2_move_status, 0) << "the side to move can take the king";
+        load_with_attacks(position);
         materiel_10_0 = 10;
         reset_activity();
     }
@@ -86,6 +71,51 @@ TEST_F(ActivityTest, DiscoveredAttackOnTheQueenBehindOwnKnight) {
     EXPECT_EQ(wpin, 10);
 }
 
+TEST_F(ActivityTest, PinsThroughAnEnemyManAndTheKingBehind) {
+    // Rook e1, black knight e4 (a cheaper man, weight 10), queen e7 held by
+    // the king: 10 * (6 - 5), and 12 for the king e8 behind. e2, e3, a1..d1,
+    // f1, g1 are safe; the queen's square is counted but not safe.
+    load("4k3/4q3/8/8/4n3/8/8/4R2K w - - 0 1");
+    w_check_directions(rook, square_of(5, 1));
+    EXPECT_EQ(wpin, 10 + 12);
+    EXPECT_EQ(mobility, 9);
+    EXPECT_EQ(mobility_free_sq, 8);
+
+    // Bishop a1 hit by the knight b3 and undefended, but the black rook b2
+    // in front is a dearer man: the piece is not trapped. Queen c3 behind,
+    // undefended: 10 * (6 - 4) + 10 + 6, then 12 for the king g7. The one
+    // square counted is c3, so the bishop's mobility is 1 + 2 * 1 - 4.
+    load("8/6k1/8/8/8/1nq5/1r6/B6K w - - 0 1");
+    w_check_directions(bishop, square_of(1, 1));
+    EXPECT_EQ(wpin, 20 + 16 + 12);
+    EXPECT_EQ(mobility, -1);
+    EXPECT_EQ(mobility_free_sq, 1);
+}
+
+TEST_F(ActivityTest, OwnManInFront) {
+    const struct {
+        const char* position;
+        const int8_t* descriptor;
+        int file, rank;  // the white piece
+        int32_t wpin;
+        const char* what;
+    } cases[] = {
+        {"4k3/8/8/4q3/8/8/4P3/4R2K w - - 0 1", rook, 5, 1, 0, "rook behind its pawn on the file"},
+        {"4k3/8/8/6r1/8/8/3P4/2B4K w - - 0 1", bishop, 3, 1, 3 * (5 - 4) + 3 + 5,
+         "bishop behind its pawn: weight 3"},
+        {"4k3/8/8/6q1/8/8/3N4/2B4K w - - 0 1", bishop, 3, 1, 10 * (6 - 4) + 10 + 6,
+         "bishop behind its knight: weight 10"},
+        {"4k3/8/8/8/6r1/8/4B3/3Q3K w - - 0 1", queen, 4, 1, 0, "queen behind its bishop"},
+        {"q3k3/8/8/8/8/8/R7/R5K1 w - - 0 1", rook, 1, 1, 0, "rook behind its rook"},
+        {"4k3/8/8/6r1/8/8/3Q4/2B4K w - - 0 1", bishop, 3, 1, 0, "bishop behind its queen"},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        w_check_directions(c.descriptor, square_of(c.file, c.rank));
+        EXPECT_EQ(wpin, c.wpin) << c.what;
+    }
+}
+
 TEST_F(ActivityTest, ShutInBishopLosesFour) {
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     w_check_directions(bishop, square_of(3, 1));
@@ -96,6 +126,39 @@ TEST_F(ActivityTest, ShutInBishopLosesFour) {
     b_check_directions(bishop, square_of(3, 8));
     EXPECT_EQ(diff_mobility, 0);
     EXPECT_EQ(mobility, 4);
+}
+
+// The alfil's leap of 22 jumps over the two-square border: from h8 it
+// points past the end of the board array, which must read as the edge.
+TEST_F(ActivityTest, AlfilLeapsEndAtTheEdgeOfTheBoardArray) {
+    shatranj_variant = 1;
+    select_variant();
+    // Alfil h8: only f6 (-22) is on the board; +22 leaves the array.
+    load("7B/8/8/8/8/8/8/K6k w - - 0 1");
+    w_check_directions(bishop, square_of(8, 8));
+    EXPECT_EQ(diff_mobility, 1);
+    EXPECT_EQ(mobility, 1 + 2 * 1 - 4);
+    EXPECT_EQ(sum_centre, (2 * 0 - 20) / 3);
+    EXPECT_EQ(wpin, 0);
+    // Alfil f6 with a black rook on h8: the man behind the rook would lie
+    // past the array, so nothing is counted there.
+    load("7r/8/5B2/8/8/8/8/K6k w - - 0 1");
+    w_check_directions(bishop, square_of(6, 6));
+    EXPECT_EQ(diff_mobility, 3);  // h4, d8, d4
+    EXPECT_EQ(wpin, 0);
+    EXPECT_EQ(sum_centre, (2 * 16 - 20) / 3);
+}
+
+TEST_F(ActivityTest, KnightAlfilLeapsEndAtTheEdgeOfTheBoardArray) {
+    knightalfil_variant = 1;
+    select_variant();
+    // Knight h8: g6, f7 and the alfil's f6; +22 leaves the array.
+    load("7N/8/8/8/8/8/8/K6k w - - 0 1");
+    w_check_knight(square_of(8, 8));
+    EXPECT_EQ(diff_mobility, 3);
+    EXPECT_EQ(mobility, 3);
+    EXPECT_EQ(sum_centre, 10 * -9 / 8);
+    EXPECT_EQ(wpin, 0);
 }
 
 TEST_F(ActivityTest, KnightOutpost) {
@@ -174,6 +237,18 @@ TEST_F(ActivityTest, KingShelter) {
     EXPECT_EQ(wkingsaf, -bkingsaf);
 }
 
+TEST_F(ActivityTest, ShelterOfACastledKing) {
+    // King g1: g2 (+18), f2 (+8), f1 empty but f2 behind it (+4), home g1
+    // (+8), pawns on the h-, g- and f-files (+30); the knight g3 hits the
+    // empty f1 and h1 (-6).
+    load("k7/8/8/8/8/6nP/5PP1/6K1 w - - 0 1");
+    king_shelter();
+    EXPECT_EQ(wkingsaf, 18 + 8 + 4 + 8 + 30 - 6);
+    load("6k1/5pp1/6Np/8/8/8/8/K7 b - - 0 1");
+    king_shelter();
+    EXPECT_EQ(bkingsaf, -(18 + 8 + 4 + 8 + 30 - 6));
+}
+
 TEST_F(ActivityTest, BlackShelterCountsTheSecondSquareOnEveryRank) {
     // White king e3 with a pawn d4: d4 is diagonally in front (+8), but the
     // square in front of the neighbour counts only on ranks 1 and 2.
@@ -243,6 +318,62 @@ TEST_F(ActivityTest, RookPassesEndingOnPawnsAndDoubledRooks) {
         materiel_10_0 = c.phase;
         vrook_value(square_of(c.file, c.rank));
         EXPECT_EQ(vrook, c.expected) << c.position << " phase " << c.phase;
+    }
+}
+
+TEST_F(ActivityTest, OpenSquaresUnderARooksAttack) {
+    // Rook e2, the black rook a7 attacking e7, the king h8 at home: e6 (t 8)
+    // and e8 (t 13) are open; e7 (t 23) only when a rook stands behind the
+    // rook (B = 1) or a knight holds it.
+    const struct {
+        const char* position;
+        int32_t expected;
+        const char* what;
+    } cases[] = {
+        {"7k/r7/8/8/8/8/4R3/4R2K w - - 0 1", -4 + 8 + 23 * 10 / 20 + 13 * 10 / 30 + 50 + 3,
+         "doubled rooks"},
+        {"7k/r7/8/8/8/8/4R3/7K w - - 0 1", -4 + 8 + 13 * 10 / 20 + 50, "a single rook"},
+        {"7k/r7/2N5/8/8/8/4R3/7K w - - 0 1", -4 + 8 + 23 * 10 / 20 + 13 * 10 / 30 + 50,
+         "the knight c6 holds e7"},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        vrook_value(square_of(5, 2));
+        EXPECT_EQ(vrook, c.expected) << c.what;
+    }
+}
+
+TEST_F(ActivityTest, RookPassOverEnemyMen) {
+    // Rook e1: the bishop e4 is the first man and no pawn holds it (+5), the
+    // king e8 adds 8; the pass reaches the edge, two men met: (50 - 8) * m / 10.
+    load("4k3/8/8/8/4b3/8/K7/4R3 w - - 0 1");
+    vrook_value(square_of(5, 1));
+    EXPECT_EQ(vrook, -4 + 5 + 8 + 42);
+    // A pawn on d5 holds the bishop: no 5.
+    load("4k3/8/8/3p4/4b3/8/K7/4R3 w - - 0 1");
+    vrook_value(square_of(5, 1));
+    EXPECT_EQ(vrook, -4 + 8 + 42);
+}
+
+// The walk from the rook's own pawn e3 (2 * |3 - 1| - 6 on the first pass)
+// up to the first square a black pawn controls.
+TEST_F(ActivityTest, RookBehindItsPawnThatCanAdvance) {
+    const struct {
+        const char* position;
+        int32_t walk;
+        const char* what;
+    } cases[] = {
+        {"7k/8/3p4/8/8/4P3/8/K3R3 w - - 0 1", 15 - 2, "stops on e5 after two steps"},
+        {"7k/8/3p4/3N4/8/4P3/8/K3R3 w - - 0 1", 15 - 2 + 2, "d5 beside the stop square taken"},
+        {"7k/8/3p4/8/4B3/4P3/8/K3R3 w - - 0 1", 15 - 2 - 4, "a man passed on e4"},
+        {"7k/8/3p1p2/8/8/4P3/8/K3R3 w - - 0 1", 0, "e5 held by two black pawns"},
+        {"7k/8/3p1p2/8/3P4/4P3/8/K3R3 w - - 0 1", 15 - 2, "... and defended by d4"},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        plain_pawns();
+        vrook_value(square_of(5, 1));
+        EXPECT_EQ(vrook, -4 - 2 + c.walk) << c.what;
     }
 }
 

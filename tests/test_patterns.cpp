@@ -1,51 +1,16 @@
 // Opening patterns and the back-rank count.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
 #include "eval/patterns.h"
+#include "eval_position.h"
 #include "settings/settings.h"
 
 namespace {
-
-// The colour-flipped FEN: ranks mirrored, colours, side to move, castling
-// rights and the en-passant square swapped.
-std::string flip_fen(const std::string& fen) {
-    std::string fields[6];
-    int n = 0;
-    for (char ch : fen) {
-        if (ch == ' ') {
-            if (++n == 6) break;
-        } else {
-            fields[n] += ch;
-        }
-    }
-    auto swap_case = [](char ch) {
-        return std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch))
-                                                            : char(std::toupper(ch));
-    };
-    std::string ranks[8], board;
-    int r = 0;
-    for (char ch : fields[0]) {
-        if (ch == '/')
-            r++;
-        else
-            ranks[r] += swap_case(ch);
-    }
-    for (int i = 7; i >= 0; i--) board += ranks[i] + (i > 0 ? "/" : "");
-    std::string castle;
-    for (char want : std::string("KQkq"))
-        for (char ch : fields[2])
-            if (swap_case(ch) == want) castle += want;
-    std::string ep = fields[3].size() == 2 ? fields[3] : "-";
-    if (ep.size() == 2) ep[1] = char('9' - ep[1] + '0');
-    return board + " " + (fields[1] == "w" ? "b" : "w") + " " + (castle.empty() ? "-" : castle) +
-           " " + ep + " 0 1";
-}
 
 class PatternTest : public ::testing::Test {
 protected:

@@ -33,11 +33,18 @@ namespace {
 constexpr int WHITE = 1;
 constexpr int BLACK = -1;
 
+// The code on `x`, the border for an index outside the board array: the
+// border is two squares deep, enough for a knight's leap but not for the
+// alfil's leap of 22 (shatranj bishop, knightalfil knight).
+int code_at(int x) {
+    return static_cast<unsigned>(x) < 120u ? sq[x] : BORDER;
+}
+
 // The code on `x` seen from side S: own men positive, enemy men negative;
 // the border (1) and empty squares (-1) keep their codes.
 template <int S>
 int rel(int x) {
-    int8_t code = sq[x];
+    int code = code_at(x);
     return (code == BORDER || code == EMPTY) ? code : code * S;
 }
 
@@ -105,18 +112,17 @@ void covered_and_uncovered(int8_t s) {
     }
 }
 
-template <int S>
-void mobility_count(int8_t x, int8_t code) {
-    mobility += S;
-    if (!enemy_attacks<S>(x) || (line_class(enemy_least<S>(x)) >= code && own_defends<S>(x)))
-        mobility_free_sq += S;
-}
-
-// A square the piece could flee to: not attacked, or attacked only by men
-// not cheaper than the piece and defended.
+// A safe square for a man of class P, one it could also flee to: not
+// attacked, or attacked only by men not cheaper than it and defended.
 template <int S>
 bool escape_square(int x, int P) {
     return !enemy_attacks<S>(x) || (line_class(enemy_least<S>(x)) >= P && own_defends<S>(x));
+}
+
+template <int S>
+void mobility_count(int8_t x, int8_t code) {
+    mobility += S;
+    if (escape_square<S>(x, code)) mobility_free_sq += S;
 }
 
 // ---- lines of a line piece -------------------------------------------------
@@ -133,17 +139,17 @@ void line_hit(int w, int v, int P, bool undefended) {
 template <int S>
 void line_direction(int8_t s, int d, int P, int limit, int& z) {
     int t = s + d;
-    for (int steps = 1; sq[t] == EMPTY; steps++) {
+    for (int steps = 1; code_at(t) == EMPTY; steps++) {
         mobility_count<S>(static_cast<int8_t>(t), static_cast<int8_t>(P));
         if (z <= 1 && escape_square<S>(t, P)) z++;
         if (steps == limit) return;
         t += d;
     }
-    if (sq[t] == BORDER) return;
+    if (code_at(t) == BORDER) return;
     int front = t;
     int t2 = front + d;
-    while (sq[t2] == EMPTY) t2 += d;
-    if (sq[t2] == BORDER) return;
+    while (code_at(t2) == EMPTY) t2 += d;
+    if (code_at(t2) == BORDER) return;
     int second = rel<S>(t2);
     if (second > -KNIGHT) return;  // only enemy pieces behind count
     int v = line_class(-second);
@@ -172,7 +178,7 @@ void line_direction(int8_t s, int d, int P, int limit, int& z) {
     }
     // A king or queen further along the same line.
     int t3 = t2 + d;
-    while (sq[t3] == EMPTY) t3 += d;
+    while (code_at(t3) == EMPTY) t3 += d;
     if (rel<S>(t3) == -KING) wpin += S * 12;
     if (rel<S>(t3) == -QUEEN) wpin += S * 6;
 }
@@ -390,21 +396,28 @@ void own_pawn_advance(int x, RookWalk& w) {
     }
 }
 
+// The men between the rook and the pawn that ends its pass: cnt, and the
+// own rooks and queens in front (F, less 4 when it holds a queen's 5).
+int men_before_pawn(const RookWalk& w) {
+    int q = w.F >= 5 ? w.F - 4 : w.F;
+    return w.cnt + q;
+}
+
 template <int S>
 void own_pawn_ends(int x, RookWalk& w) {
-    int q = w.F >= 5 ? w.F - 4 : w.F;
-    int k = w.cnt + q;
+    int k = men_before_pawn(w);
     int pr = rank_of<S>(x);
-    if (pawnstatus[x] == 'F') {
+    if (pawnstatus[x] == PAWN_PASSED) {
         w.a += 5 * pr * w.g / pawn_divisor(k) + 20 + (w.first ? 5 : -5);
         return;
     }
-    if (pawnstatus[x] == 'R') w.a += 3;
+    if (pawnstatus[x] == PAWN_WEAK) w.a += 3;
     if constexpr (S == WHITE) {
         if (w.first) w.a += 2 * std::abs(pr - w.r) - 6 - k;
     } else {
-        // Black's rook keeps White's sign for k here, and is paid for a
-        // free square in front of its pawn by the file it stands on.
+        // Not the mirror of White's rule: in the distance term k keeps the
+        // sign it has in White's score, and a free square in front of the
+        // pawn (two from its home rank 7) is worth 7 - |4 - f| - k to Black.
         if (w.first) w.a -= 6 - 2 * std::abs(pr - w.r) - k;
         int front = x + off<S>(1, 0);
         if (sq[front] == EMPTY && (tabrow[x] != 7 || sq[front + off<S>(1, 0)] == EMPTY))
@@ -415,14 +428,13 @@ void own_pawn_ends(int x, RookWalk& w) {
 
 template <int S>
 void enemy_pawn_ends(int x, RookWalk& w) {
-    int q = w.F >= 5 ? w.F - 4 : w.F;
-    int k = w.cnt + q;
+    int k = men_before_pawn(w);
     int pr = rank_of<S>(x);
-    if (pawnstatus[x] == 'F') {
+    if (pawnstatus[x] == PAWN_PASSED) {
         w.a += (45 - 5 * pr) * w.g / pawn_divisor(k) + 20 - (w.first ? 5 : -5);
         return;
     }
-    if (pawnstatus[x] == 'I' || pawnstatus[x] == 'R') w.a += 3;
+    if (pawnstatus[x] == PAWN_ISOLATED || pawnstatus[x] == PAWN_WEAK) w.a += 3;
     if (w.first) w.a += 3 * (pr - k);
     if (!enemy_attacks<S>(x))
         w.a += 6 - k;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "eval/square_table.h"
+
 // ---- constants -----------------------------------------------------------
 
 // clang-format off
@@ -52,6 +54,8 @@ inline constexpr int32_t b_n_sq[99] = {
     0, -6, -4, -2,  0,  0, -2, -4, -6,      // rank 8
 };
 // clang-format on
+static_assert(is_rank_mirror(w_n_sq, b_n_sq));
+static_assert(is_rank_mirror(centrum, centrum));
 
 // ---- state ---------------------------------------------------------------
 

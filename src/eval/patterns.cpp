@@ -12,9 +12,6 @@
 
 namespace {
 
-// Variants in which the back rank may be shuffled.
-constexpr uint8_t FISCHER_RANDOM = 13, NOCASTLE = 14, WILDCASTLE = 15;
-
 // The board seen from side S (1 White, -1 Black): squares by file and rank
 // counted from the side's back rank, codes positive for the side's men.
 template <int S>
@@ -158,8 +155,9 @@ int32_t side_patterns() {
 
 int32_t count_black_8_row() {
     int32_t n = 0;
-    if (chess_variant == FISCHER_RANDOM || chess_variant == NOCASTLE ||
-        chess_variant == WILDCASTLE) {
+    // the back rank may be shuffled: count the pieces wherever they stand
+    if (chess_variant == VARIANT_FISCHERANDOM || chess_variant == VARIANT_NOCASTLE ||
+        chess_variant == VARIANT_WILDCASTLE) {
         for (int8_t s = A8; s <= H8; s++)
             if (sq[s] <= -KNIGHT && sq[s] >= -QUEEN) n++;
         return n;

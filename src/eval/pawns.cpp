@@ -255,6 +255,17 @@ void count_files(const int8_t* list, int8_t* files) {
     for (int i = 0; list[i] != 0; i++) files[tablin[list[i]]]++;
 }
 
+// The pawns of one side in list order, with that side's passed-pawn values
+// and files started afresh.
+int32_t side_pawns(const int8_t* pawns, const int8_t* queens, int32_t (*score)(int8_t, int, int)) {
+    first_pp_value = piece_count(queens) > 0 ? 80 : 40;
+    frei1 = -99;
+    frei2 = 99;
+    int32_t P = 0;
+    for (int i = 0; pawns[i] != 0; i++) P += score(pawns[i], tabrow[pawns[i]], tablin[pawns[i]]);
+    return P;
+}
+
 }  // namespace
 
 int32_t distant_passer_bonus() {
@@ -280,23 +291,10 @@ int32_t pawn_structure() {
     count_files(piliwp, wbauern);
     count_files(pilibp, sbauern);
 
-    int32_t P = 0;
-    first_pp_value = piece_count(piliwq) > 0 ? 80 : 40;
-    frei1 = -99;
-    frei2 = 99;
-    for (int i = 0; piliwp[i] != 0; i++) {
-        int8_t k = piliwp[i];
-        P += wbauerbewertung(k, tabrow[k], tablin[k]);
-    }
+    // each bonus reads the passed-pawn files of the side just scored
+    int32_t P = side_pawns(piliwp, piliwq, wbauerbewertung);
     P += distant_passer_bonus();
-
-    first_pp_value = piece_count(pilibq) > 0 ? 80 : 40;
-    frei1 = -99;
-    frei2 = 99;
-    for (int i = 0; pilibp[i] != 0; i++) {
-        int8_t k = pilibp[i];
-        P += sbauerbewertung(k, tabrow[k], tablin[k]);
-    }
+    P += side_pawns(pilibp, pilibq, sbauerbewertung);
     P -= distant_passer_bonus();
     return P;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "eval/square_table.h"
+
 // ---- constants -----------------------------------------------------------
 
 // Status letters in `pawnstatus`, each later one overwriting the earlier.
@@ -69,6 +71,8 @@ inline constexpr int32_t sbauercentrum[99] = {
     0,  0,  0,  0,  0,  0,  0,  0,  0,      // rank 8
 };
 // clang-format on
+static_assert(is_rank_mirror(wblockedpawn, bblockedpawn));
+static_assert(is_rank_mirror(wbauercentrum, sbauercentrum));
 
 // ---- state ---------------------------------------------------------------
 

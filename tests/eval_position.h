@@ -1,0 +1,71 @@
+// Positions for the evaluation tests: set up with both attack tables filled
+// as the search leaves them, and the colour flip of a FEN.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "board/board.h"
+#include "board/position.h"
+#include "board/variants.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+
+// Sets up the position at ply 0 and fills both attack tables as the search
+// does after a move: the attack pass of the side that moved, then the full
+// generation of the side to move.
+inline void load_with_attacks(const std::string& position) {
+    strlcpy(xxx, position.c_str());
+    ASSERT_TRUE(make_array_ply_zero()) << position;
+    build_tab_dir();
+    ply = 0;
+    ply_1 = -1;
+    checking_direction1 = checking_direction2 = 0;
+    sq_checking_man = sq_checked_king = 0;
+    make2_move_status = 0;
+    wh_bl = static_cast<int8_t>(-wh_bl);
+    gen_moves_mode = MODE_ATTACK;
+    generate_moves();
+    wh_bl = static_cast<int8_t>(-wh_bl);
+    turn_sqavoid(1);
+    make_move_array_basis();
+    ASSERT_EQ(make2_move_status, 0) << "the side to move can take the king in " << position;
+}
+
+// The colour-flipped FEN: ranks mirrored, colours, side to move, castling
+// rights and the en-passant square swapped.
+inline std::string flip_fen(const std::string& fen) {
+    std::string fields[6];
+    int n = 0;
+    for (char ch : fen) {
+        if (ch == ' ') {
+            if (++n == 6) break;
+        } else {
+            fields[n] += ch;
+        }
+    }
+    auto swap_case = [](char ch) {
+        return std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch))
+                                                            : char(std::toupper(ch));
+    };
+    std::string ranks[8], board;
+    int r = 0;
+    for (char ch : fields[0]) {
+        if (ch == '/')
+            r++;
+        else
+            ranks[r] += swap_case(ch);
+    }
+    for (int i = 7; i >= 0; i--) board += ranks[i] + (i > 0 ? "/" : "");
+    std::string castle;
+    for (char want : std::string("KQkq"))
+        for (char ch : fields[2])
+            if (swap_case(ch) == want) castle += want;
+    std::string ep = fields[3].size() == 2 ? fields[3] : "-";
+    if (ep.size() == 2) ep[1] = char('9' - ep[1] + '0');
+    return board + " " + (fields[1] == "w" ? "b" : "w") + " " + (castle.empty() ? "-" : castle) +
+           " " + ep + " 0 1";
+}
