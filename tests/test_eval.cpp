@@ -229,23 +229,31 @@ TEST_F(EvalTest, MobilityModeAtTheRoot) {
     load_board(START);
     prepare_root();
     bishoppair = 9;
-    EXPECT_EQ(vurdering(), mobilitet[0]);  // no previous ply to compare with
+    // No previous ply: the root's own row stands in for it, and the counts
+    // cancel, in check or not.
+    EXPECT_EQ(vurdering(), 0);
+    king_in_check[0] = 1;
+    EXPECT_EQ(vurdering(), 0);
+    bishoppair = 8;
+    EXPECT_EQ(vurdering(), 0);  // the start position's material balance
 }
 
 TEST_F(EvalTest, ShortClockScoresMobilityAndShiftsTheScore) {
     load_board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w Qkq - 0 1");  // a rook down
     prepare_root();
+    at_ply(1);
+    mobilitet[0] = 20;
+    mobilitet[1] = 30;  // Black's replies at ply 1
     gameinxmin = 5;
     gameinxlimit1 = 20;
     gameinxlimit2 = 5;
     time_left = 10;
-    int32_t mobility_and_material = mobilitet[0] - 500;
-    EXPECT_EQ(vurdering(), mobility_and_material - 400);
+    EXPECT_EQ(vurdering(), (20 - 30) - 500 - 400);
     time_left = 5;
-    EXPECT_EQ(vurdering(), mobility_and_material - 750);
-    // Black to move at the root: ply 0 is Black's, and the shift turns.
+    EXPECT_EQ(vurdering(), (20 - 30) - 500 - 750);
+    // Black to move at the root: ply 1 is White's, and the shift turns.
     start_best_score[0] = 30000;
-    EXPECT_EQ(vurdering(), -mobilitet[0] - 500 + 750);
+    EXPECT_EQ(vurdering(), (30 - 20) - 500 + 750);
     // A score held to the draw is not shifted.
     time_left = 10;
     start_best_score[0] = -30000;

@@ -62,12 +62,10 @@ void mobility_mode(int32_t D) {
     if (ply > 1 && mobilitet[ply] == 0) x = ply - 2;
     int32_t a = mobilitet[x];
     if (king_in_check[x] == 1) a *= 8;
-    // At the root there is no previous ply to compare with.
-    int32_t b = 0;
-    if (ply_1 >= 0) {
-        b = mobilitet[ply_1];
-        if (king_in_check[ply_1] == 1) b *= 8;
-    }
+    // At the root there is no previous ply: its own row stands in for it.
+    int prev = ply_1 >= 0 ? ply_1 : 0;
+    int32_t b = mobilitet[prev];
+    if (king_in_check[prev] == 1) b *= 8;
     bool white_root = start_best_score[0] < -29900;
     bool black_root = start_best_score[0] > 29900;
     bool white_to_move = ((ply % 2) == 0 && white_root) || ((ply % 2) == 1 && black_root);
