@@ -420,8 +420,11 @@ TEST_F(EvalTest, LateBonuses) {
 }
 
 TEST_F(EvalTest, NoRookTermsWithoutRookPlacement) {
+    const char* position = "r3k2r/pp3ppp/2n1bn2/q7/3P4/2N1BN2/PP3PPP/R2QK2R w KQkq - 0 1";
+    score(position);
+    ASSERT_NE(vrook, 0);
     rook_placement = 0;
-    score("r3k2r/pp3ppp/2n1bn2/q7/3P4/2N1BN2/PP3PPP/R2QK2R w KQkq - 0 1");
+    score(position);
     EXPECT_EQ(vurd_g, vurd_h);
     EXPECT_EQ(vurd_g2, vurd_h);
     EXPECT_EQ(vurd_i, vurd_h);
@@ -434,6 +437,7 @@ TEST_F(EvalTest, NoRookTermsWithoutRookPlacement) {
     EXPECT_EQ(out.find("3paw="), std::string::npos) << out;
     EXPECT_EQ(out.find("QbackOp="), std::string::npos) << out;
     EXPECT_EQ(out.find("bonus="), std::string::npos) << out;
+    EXPECT_NE(out.find(" rook=0 10 10 -10 -10"), std::string::npos) << out;
 }
 
 TEST_F(EvalTest, ColourFlipNegatesTheScore) {

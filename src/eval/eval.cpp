@@ -308,6 +308,8 @@ int32_t vurdering() {
     activity_terms();
     pawn_term();
     if (rook_placement == 0) {
+        // no rook term: the print-out must not show an earlier position's
+        vrook = vrp1 = vrp2 = vrp3 = vrp4 = 0;
         vurd_g = vurd_g2 = vurd_i = vurd_j = v;
         return final_stage();
     }
