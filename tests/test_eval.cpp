@@ -309,6 +309,15 @@ TEST_F(EvalTest, CheckSequenceHalvesAndIsNotCached) {
     EXPECT_EQ(vurdering2(), plain / 2);  // computed and halved
     EXPECT_EQ(check3, 1);
     EXPECT_EQ(hashny[p[6].idx & static_cast<uint32_t>(hash_maxindex)], EMPTY_EVAL_SLOT);
+
+    // The node evaluated once already at this node count: the memo answers
+    // the halved value, which still must not reach the cache.
+    p[6].idx = 0x2345678;
+    tv_nodes = 3;
+    EXPECT_EQ(vurdering(), plain / 2);
+    EXPECT_EQ(vurdering2(), plain / 2);
+    EXPECT_EQ(count_here1, 1);
+    EXPECT_EQ(hashny[p[6].idx & static_cast<uint32_t>(hash_maxindex)], EMPTY_EVAL_SLOT);
     release_hash();
 }
 

@@ -274,15 +274,17 @@ int32_t final_stage() {
 int32_t vurdering() {
     higher_queen_first(piliwq);
     higher_queen_first(pilibq);
-    check3 = 0;
     sum_centre = 0;
 
-    // node memo: the same node is not evaluated twice in a row
+    // node memo: the same node is not evaluated twice in a row. check3 keeps
+    // the mark of the call that computed v_old, so that a halved value
+    // answered here is not stored in the evaluation cache either.
     if (tv_nodes == tv_nodes_old && tv_nodes > 0) {
         count_here1++;
         return v_old;
     }
     tv_nodes_old = tv_nodes;
+    check3 = 0;
 
     w_insufmat = b_insufmat = 0;
     if (variant == 0) set_insufficient_material();
