@@ -6,6 +6,7 @@
 #include <cctype>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -484,24 +485,98 @@ TEST_F(EvalTest, ColourFlipNegatesTheScore) {
     }
 }
 
-// Terms that are deliberately not colour mirrors.
-TEST_F(EvalTest, ColourFlipExceptionsStayAsymmetric) {
-    const char* positions[] = {
-        // the black rooks' own-pawn rule
-        START,
-        // Black's shelter counts the square in front of the king's
-        // neighbour on every rank, White's only on ranks 1 and 2
-        "1nbqkbn1/pppp1ppp/8/8/3P4/4K3/PPP2PPP/1NBQ1BN1 w - - 0 1",
-        // the mating drive pushes the losing king toward h8 or a1
-        "8/8/8/4k3/8/8/8/3QK3 w - - 0 1",
-        // of two queens the higher square comes first: for White the more
-        // advanced queen, for Black the less advanced one
-        "r2qk3/8/8/3Q4/8/8/8/3QK3 w - - 0 1",
+// Terms that are deliberately not colour mirrors. For each position the
+// score of every stage plus that of the flipped position must be 0, except
+// for the stages named, which must differ by exactly the hand-computed amount
+// of the asymmetric rule; so no other asymmetry can hide behind it.
+enum Stage {
+    MATERIAL,
+    OPENING,
+    RANDOM,
+    SHELTER,
+    PAIR,
+    PROXIMITY,
+    PINS,
+    MOBILITY,
+    CENTRE,
+    PAWNS,
+    ROOKS,
+    IMBALANCE,
+    QUEEN_OR_ROOK_COUNT,
+    ENDGAME,
+    BONUS,
+    FINAL,
+    RAW_SHELTER,
+    STAGES
+};
+
+std::vector<int32_t> stages(int32_t v) {
+    return {vurd_a,
+            vurd_a2 - vurd_a,
+            vurd_b - vurd_a2,
+            vurd_c - vurd_b,
+            vurd_f - vurd_c,
+            vurd_d - vurd_f,
+            vurd_e - vurd_d,
+            vurd_e2 - vurd_e,
+            vurd_f2 - vurd_e2,
+            vurd_h - vurd_f2,
+            vurd_g - vurd_h,
+            vurd_g2 - vurd_g,
+            vurd_i - vurd_g2,
+            vurd_j - vurd_i,
+            vbonus,
+            v - vurd_j - vbonus,
+            wkingsaf + bkingsaf};
+}
+
+TEST_F(EvalTest, ColourFlipExceptionsAreExactlyTheNamedRules) {
+    const struct {
+        const char* position;
+        std::vector<std::pair<Stage, int32_t>> asymmetry;  // stage, original + flipped
+    } cases[] = {
+        // The black rooks a8 and h8 have a free square in front of their
+        // own pawn: -(7 - |4 - 1|) - (7 - |4 - 8|), which White's do not get.
+        {START, {{ROOKS, 2 * ((-4 - 3) * 14 / 20)}}},
+        // Black's shelter counts a man in front of the king's neighbour on
+        // every rank, White's only on ranks 1 and 2: the white king e3 with
+        // d4 gets nothing, the flipped black king e6 with d5 gets -4.
+        // Phase 7, one queen a side: (1 + 28 + 1) * sum * 5 / 240.
+        {"1nbqkbn1/pppp1ppp/8/8/3P4/4K3/PPP2PPP/1NBQ1BN1 w - - 0 1",
+         {{RAW_SHELTER, -4}, {SHELTER, 30 * (8 - 14) * 5 / 240 + 30 * (14 - 12) * 5 / 240}}},
+        // The mating drive pushes a losing black king toward h8 and a losing
+        // white king toward a1: black king e5, 4 from the white king e1:
+        // 3 * (25 + 25) - 4 * 4; flipped, the white king e4, 4 from e8:
+        // -3 * (25 + 16) + 4 * 4.
+        {"8/8/8/4k3/8/8/8/3QK3 w - - 0 1", {{ENDGAME, (150 - 16) + (-123 + 16)}}},
+        // Of two queens the higher square comes first, for White the more
+        // advanced one (d5), for Black the less advanced one (d8 before d4).
+        // The first queen decides the early-queen pattern (Black's d8 is
+        // -32; flipped, White's d1 +32 and Black's d8 -32) with black_8 3,
+        // and the queen's proximity: d5 to e8 is 4 steps (3 * 4), the rook
+        // a8 to e1 11 (2 * -3); flipped the rook a1 to e8 (2 * -3) and the
+        // queen d8 to e1 8 steps (0), all at phase 5. The proximity also
+        // enters the attack bonus.
+        {"r2qk3/8/8/3Q4/8/8/8/3QK3 w - - 0 1",
+         {{OPENING, 3 * -32 * 3 / 64 + 3 * 0 * 3 / 64},
+          {PROXIMITY, (12 + 6) * 14 * 8 / 256 + (-6 - 0) * 14 * 8 / 256},
+          {BONUS, (12 + 6) * 14 * 8 / 256 + (-6 - 0) * 14 * 8 / 256}}},
     };
-    for (const char* position : positions) {
-        int32_t v = score(position);
+    for (const auto& c : cases) {
+        int32_t v = score(c.position);
+        std::vector<int32_t> original = stages(v);
         int32_t root_black_8 = black_8;
-        EXPECT_NE(flipped_score(position, root_black_8), -v) << position;
+        int32_t flipped = flipped_score(c.position, root_black_8);
+        std::vector<int32_t> mirrored = stages(flipped);
+        std::vector<int32_t> expected(STAGES, 0);
+        int32_t total = 0;
+        for (const auto& a : c.asymmetry) {
+            expected[a.first] = a.second;
+            if (a.first != RAW_SHELTER) total += a.second;
+        }
+        for (int i = 0; i < STAGES; i++)
+            EXPECT_EQ(original[i] + mirrored[i], expected[i]) << c.position << " stage " << i;
+        EXPECT_EQ(v + flipped, total) << c.position;
     }
 }
 
