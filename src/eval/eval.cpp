@@ -38,17 +38,15 @@ int32_t vrp1 = 0, vrp2 = 0, vrp3 = 0, vrp4 = 0;
 // The running value of the evaluation in progress, White's point of view.
 static int32_t v = 0;
 
-namespace {
-
-int count_of(const int8_t* list) {
+static int count_of(const int8_t* list) {
     return list[PILI_COUNT];
 }
 
-bool clock_short() {
+static bool clock_short() {
     return gameinxmin > 0 && time_left <= gameinxlimit1;
 }
 
-void higher_queen_first(int8_t* queens) {
+static void higher_queen_first(int8_t* queens) {
     if (queens[1] > queens[0]) {
         int8_t t = queens[0];
         queens[0] = queens[1];
@@ -57,7 +55,7 @@ void higher_queen_first(int8_t* queens) {
 }
 
 // Mobility alone (and material) when the clock is short or a test mode asks.
-void mobility_mode(int32_t D) {
+static void mobility_mode(int32_t D) {
     int x = ply;
     if (ply > 1 && mobilitet[ply] == 0) x = ply - 2;
     int32_t a = mobilitet[x];
@@ -73,14 +71,14 @@ void mobility_mode(int32_t D) {
     if (clock_short() || bishoppair == 8) v += D;
 }
 
-void opening_terms() {
+static void opening_terms() {
     if (black_8 > 2) v += black_8 * opening_pattern_sum() * wopen / 64;
     vurd_a2 = v;
     if (black_8 > 2 && wrand > 0) v += random_move;
     vurd_b = v;
 }
 
-void king_shelter_term() {
+static void king_shelter_term() {
     if (materiel_10_0 > 2) {
         if (chess_variant != 12) {
             king_shelter();
@@ -94,20 +92,20 @@ void king_shelter_term() {
     vurd_c = v;
 }
 
-void bishop_pair_term() {
+static void bishop_pair_term() {
     int32_t k = 13 - std::abs(10 - count_of(piliwp) - count_of(pilibp));
     if (count_of(piliwb) >= 2) v += k * bishoppair / 13;
     if (count_of(pilibb) >= 2) v -= k * bishoppair / 13;
     vurd_f = v;
 }
 
-void proximity_term() {
+static void proximity_term() {
     if (P_near_enemy_K != 0) v += piece_proximity() * P_near_enemy_K * (materiel_10_0 + 3) / 256;
     vurd_d = v;
 }
 
 // Cover and lines of the first two men of each kind of one side.
-void visit_pieces(int side) {
+static void visit_pieces(int side) {
     const int8_t* knights = side > 0 ? piliwn : pilibn;
     const int8_t* bishops = side > 0 ? piliwb : pilibb;
     const int8_t* rooks = side > 0 ? piliwr : pilibr;
@@ -136,7 +134,7 @@ void visit_pieces(int side) {
     }
 }
 
-void activity_terms() {
+static void activity_terms() {
     wpin = wcover = mobility = mobility_free_sq = 0;
     m100 = materiel_10_0;
     visit_pieces(1);
@@ -152,14 +150,14 @@ void activity_terms() {
     vurd_f2 = v;
 }
 
-void pawn_term() {
+static void pawn_term() {
     int32_t weighted = pawn_structure() * wpawn / 32;
     if (std::abs(weighted) > maxpawn) maxpawn = std::abs(weighted);
     v += weighted;
     vurd_h = v;
 }
 
-void rook_term_scaled() {
+static void rook_term_scaled() {
     vrook = 0;
     vrp1 = vrp2 = vrp3 = vrp4 = 0;
     int32_t* white_slots[2] = {&vrp1, &vrp2};
@@ -179,7 +177,7 @@ void rook_term_scaled() {
     vurd_g = v;
 }
 
-void imbalance_term() {
+static void imbalance_term() {
     int32_t pawn = men_value[PAWN];
     int32_t Pw = count_of(piliwp), Pb = count_of(pilibp);
     int32_t E = (w_materiel[ply] - Pw * pawn) - (b_materiel[ply] - Pb * pawn);
@@ -193,7 +191,7 @@ void imbalance_term() {
         v += 8 * E * Pw / 200;
 }
 
-void rook_count_or_queen_term() {
+static void rook_count_or_queen_term() {
     int32_t Rw = count_of(piliwr), Rb = count_of(pilibr);
     if (Rw != Rb && materiel_10_0 <= 7) {
         v += 5 * (Rw - Rb) * (10 - materiel_10_0);
@@ -208,7 +206,7 @@ void rook_count_or_queen_term() {
     vurd_i = v;
 }
 
-void late_bonuses(int32_t D) {
+static void late_bonuses(int32_t D) {
     if (std::abs(D) > 150) vbonus += (D / 10) * (10 - materiel_10_0) / 10;
     int32_t mob = vurd_e2 - vurd_e, cen = vurd_f2 - vurd_e2, near = vurd_d - vurd_f;
     if (mob > 20 && bkingsaf >= -49) {
@@ -225,7 +223,7 @@ void late_bonuses(int32_t D) {
 
 // The same side in check at three of its turns in a row with the material
 // unchanged: the line is a check sequence that may lead nowhere.
-bool check_sequence() {
+static bool check_sequence() {
     if (ply <= 4) return false;
     int x;
     if (king_in_check[ply] == 1)
@@ -241,7 +239,7 @@ bool check_sequence() {
 
 // While the breakdown is being printed: the ply and the score, and for two
 // scores that once needed watching every stage.
-void print_trace() {
+static void print_trace() {
     printf(" %d %d", ply + 1, v);
     if (v != -313 && v != -413) return;
     printf(" %d %d %d %d %d %d %d %d %d %d ", king_centre, materiel_10_0, sqwk, sqbk,
@@ -252,7 +250,7 @@ void print_trace() {
 }
 
 // Draws by material and the clock shift; every path of vurdering ends here.
-int32_t final_stage() {
+static int32_t final_stage() {
     bool drawn = (b_insufmat == 1 && v < draw_score) || (w_insufmat == 1 && v > draw_score);
     if (!drawn && v != draw_score && draw_recognized(v)) drawn = true;
     if (drawn) {
@@ -268,8 +266,6 @@ int32_t final_stage() {
     v_old = v;
     return v;
 }
-
-}  // namespace
 
 int32_t vurdering() {
     higher_queen_first(piliwq);
