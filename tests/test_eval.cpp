@@ -369,6 +369,15 @@ TEST_F(EvalTest, BishopPairImbalanceAndQueenTerms) {
     EXPECT_EQ(materiel_10_0, 3);
     EXPECT_EQ(vurd_g2 - vurd_g, 3200 * 8 / 200 + 5 * 1 * 7);
     EXPECT_EQ(vurd_i, vurd_g2);
+
+    // The same with White behind: a bishop (8 * -320 * 8 / 200, rounded
+    // toward zero), and a rook in phase 3.
+    score("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RN1QKBNR w KQkq - 0 1");
+    EXPECT_EQ(vurd_f - vurd_c, -(7 * 20 / 13));
+    EXPECT_EQ(vurd_g2 - vurd_g, -102);
+    score("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w - - 0 1");
+    EXPECT_EQ(materiel_10_0, 3);
+    EXPECT_EQ(vurd_g2 - vurd_g, -3200 * 8 / 200 + 5 * -1 * 7);
 }
 
 TEST_F(EvalTest, KingShelterWeight) {
