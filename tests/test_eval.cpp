@@ -610,6 +610,25 @@ TEST_F(EvalTest, BreakdownPrintOut) {
     EXPECT_EQ(out.rfind(std::string(" v=-9( happens= ") + happens + ") 10/10 ", 0), 0u) << out;
 }
 
+// The score -313 (here from the mobility mode, which leaves the breakdown
+// variables at their reset values) prints every stage in the trace.
+TEST_F(EvalTest, TraceOfAWatchedScore) {
+    load_board(START);
+    prepare_root();
+    at_ply(2);
+    mobilitet[2] = 7;
+    mobilitet[1] = 40;
+    king_in_check[1] = 1;  // 40 * 8
+    bishoppair = 9;
+    testing::internal::CaptureStdout();
+    show_delvurderinger();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, out.find(" v=")),
+              " 3 -313 350 10 25 95 10906 10906 8 8 5 500 (0 0 0 0 0 0 0 0 0  0 0 0 0 0)")
+        << out;
+    EXPECT_EQ(out.substr(out.find(" v=")), " v=-313 10/10 sel=3 rook=0 10 10 -10 -10");
+}
+
 // Knight against bishop: proximity 16 - 4 weighted to 2, the undefended
 // bishop (9 of cover) to 3, mobility 7 - 6 squares, all safe, to 2, and the
 // kings beside the pawns of files d-f (run a-c of 3): 3 - 9.
