@@ -305,6 +305,10 @@ TEST_F(EvalTest, CheckSequenceHalvesAndIsNotCached) {
     king_in_check[2] = king_in_check[4] = king_in_check[6] = 1;
     tv_nodes = 1;
     EXPECT_EQ(vurdering2(), plain / 2);  // a hit, halved on this line
+    king_in_check[4] = 0;
+    tv_nodes = 4;
+    EXPECT_EQ(vurdering2(), plain);  // the same hit on a line without the sequence
+    king_in_check[4] = 1;
     p[6].idx = 0x7654321;
     tv_nodes = 2;
     EXPECT_EQ(vurdering2(), plain / 2);  // computed and halved
