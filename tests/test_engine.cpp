@@ -58,6 +58,30 @@ TEST(EngineEndToEnd, SettingsFileIsReadBeforeTheBanner) {
     EXPECT_LT(with.output.find("\ndone. \n"), with.output.find("\nThessik 7.49k"));
 }
 
+TEST(EngineEndToEnd, NewAppliesTheVariantOfTheSettings) {
+    const struct {
+        const char* key;
+        const char* name;
+    } variants[] = {
+        {"variant_nightrider", "nightrider"},   {"variant_knightmate", "knightmate"},
+        {"variant_chancellor", "chancellor"},   {"variant_archbishop", "archbishop"},
+        {"variant_knight_as_wazir", "knightwazir"}, {"variant_knight_as_ferz", "knightferz"},
+        {"variant_knight_as_thessik", "knightthessik"}, {"variant_knight_as_alfil", "knightalfil"},
+        {"variant_extinct", "extinct"},         {"variant_gridchess", "gridchess"},
+        {"variant_rooksquare", "rooksquare"},   {"variant_shatranj", "shatranj"},
+        {"variant_fischerandom", "fischerandom"}, {"variant_nocastle", "nocastle"},
+        {"variant_wildcastle", "wildcastle"},
+    };
+    for (const auto& v : variants) {
+        EngineRun run = run_engine("new\nquit\n", std::string("*") + v.key + " 1\n");
+        std::string played = after_banner(run.output);
+        EXPECT_EQ(played.rfind(std::string("> \nplaying ") + v.name, 0), 0u) << v.key << ": " << played;
+        // Nothing is applied before the first "new".
+        EXPECT_GT(run.output.find("\nplaying "), run.output.find("\nThessik 7.49k")) << v.key;
+    }
+    EXPECT_EQ(after_banner(run_engine("new\nquit\n").output).find("playing"), std::string::npos);
+}
+
 TEST(EngineEndToEnd, EndOfInputExitsOne) {
     EXPECT_EQ(run_engine("").status, 1);
     EXPECT_EQ(run_engine("\n\n").status, 1);

@@ -197,11 +197,16 @@ TEST_F(HashTest, IncrementalKeysEqualFullComputationAlongALine) {
         int8_t from, to, promoted;
         const char* what;
     } line[] = {
-        {35, 55, 0, "e2-e4 sets en passant"},      {54, 45, 0, "d4xe3 en passant"},
-        {82, 91, QUEEN, "b7xa8=Q captures a rook"}, {95, 97, 0, "black castles short"},
-        {21, 71, 0, "rook leaves a1"},              {97, 98, 0, "king to h8"},
-        {25, 27, 0, "white castles short"},         {45, 35, 0, "e3-e2"},
-        {91, 96, 0, "Qa8xf8 captures a rook"},      {35, 25, KNIGHT, "e2-e1=N"},
+        {35, 55, 0, "e2-e4 sets en passant"},
+        {54, 45, 0, "d4xe3 en passant"},
+        {82, 91, QUEEN, "b7xa8=Q captures a rook"},
+        {95, 97, 0, "black castles short"},
+        {21, 71, 0, "rook leaves a1"},
+        {97, 98, 0, "king to h8"},
+        {25, 27, 0, "white castles short"},
+        {45, 35, 0, "e3-e2"},
+        {91, 96, 0, "Qa8xf8 captures a rook"},
+        {35, 25, KNIGHT, "e2-e1=N"},
     };
     for (const auto& m : line) {
         play(m.from, m.to, m.promoted);
@@ -323,9 +328,12 @@ TEST_F(HashTableTest, KindsOfScore) {
         int32_t score;
         int8_t kind;
     } cases[] = {
-        {55, 0, 0, 0, 0, 55, 1},        {NO_SCORE_TO_HASH, 12, 0, 0, 0, 12, -99},
-        {NO_SCORE_TO_HASH, 30078, 17, 0, 0, 17, 2}, {55, 0, 0, 3, 0, 55, 4},
-        {55, 0, 0, 3, 1, 55, 14},       {NO_SCORE_TO_HASH, 12, 0, 3, 1, 12, -86},
+        {55, 0, 0, 0, 0, 55, 1},
+        {NO_SCORE_TO_HASH, 12, 0, 0, 0, 12, -99},
+        {NO_SCORE_TO_HASH, 30078, 17, 0, 0, 17, 2},
+        {55, 0, 0, 3, 0, 55, 4},
+        {55, 0, 0, 3, 1, 55, 14},
+        {NO_SCORE_TO_HASH, 12, 0, 3, 1, 12, -86},
         {NO_SCORE_TO_HASH, -30079, -9, 3, 0, -9, 5},
     };
     for (const auto& c : cases) {
@@ -409,10 +417,10 @@ TEST_F(HashTableTest, ScoresEndANodeOnlyAbove77) {
         int8_t store_iteration, probe_iteration;
         int8_t readsw;
     } cases[] = {
-        {77, 40, 9, 1, 1},       // deep enough, but scores are not used
-        {78, 40, 9, 1, 2},       // deep enough
-        {78, 40, 1, 9, 1},       // too shallow
-        {78, 29950, 1, 9, 2},    // a mate ends the node at any depth
+        {77, 40, 9, 1, 1},     // deep enough, but scores are not used
+        {78, 40, 9, 1, 2},     // deep enough
+        {78, 40, 1, 9, 1},     // too shallow
+        {78, 29950, 1, 9, 2},  // a mate ends the node at any depth
         {78, -29950, 1, 9, 2},
     };
     for (const auto& c : cases) {
@@ -468,6 +476,29 @@ TEST_F(HashTableTest, IllegalMoveIsNotStored) {
     store(40, 85, 65);
     EXPECT_EQ(tv_hash_skriv + tv_hash_ejskriv, 0);
     EXPECT_EQ(slot_of_ply().fr, 0);
+}
+
+TEST_F(HashTableTest, LeafRuleByKindOfScore) {
+    const struct {
+        int32_t swhash;
+        int8_t readsw, kind;
+        int8_t answer;
+    } cases[] = {
+        {10, 1, 4, 1},  {10, 1, 14, 1}, {10, 1, 11, 0}, {10, 1, 1, 2},
+        {10, 1, 15, 2}, {9, 1, 4, 0},   {10, 0, 4, 0},
+    };
+    for (const auto& c : cases) {
+        swhash = c.swhash;
+        readsw = c.readsw;
+        hash.score_final = c.kind;
+        hash.score = 66;
+        plus3 = 0;
+        int32_t v = -5;
+        EXPECT_EQ(hash_leaf_rule(v), c.answer) << int(c.kind);
+        EXPECT_EQ(v, c.answer ? 66 : -5);
+        EXPECT_EQ(plus3, c.answer == 1 ? 3 : 0);
+    }
+    EXPECT_EQ(hashHitSw10, 2);  // ply 1, iteration 1
 }
 
 TEST(HashStartUp, TableOffSkipsSelfTestAndSizeLines) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,32 +25,6 @@ struct PerftCase {
     int depth;
     uint64_t nodes;
 };
-
-int* request_of(const std::string& name) {
-    const struct {
-        const char* name;
-        int* request;
-    } names[] = {
-        {"nightrider", &nightrider_variant},
-        {"knightmate", &knightmate_variant},
-        {"chancellor", &chancellor_variant},
-        {"archbishop", &archbishop_variant},
-        {"knightwazir", &knightwazir_variant},
-        {"knightferz", &knightferz_variant},
-        {"knightthessik", &knightthessik_variant},
-        {"knightalfil", &knightalfil_variant},
-        {"extinct", &extinct_variant},
-        {"gridchess", &gridchess_variant},
-        {"rooksquare", &rooksquare_variant},
-        {"shatranj", &shatranj_variant},
-        {"fischerandom", &fischerandom_variant},
-        {"nocastle", &nocastle_variant},
-        {"wildcastle", &wildcastle_variant},
-    };
-    for (const auto& n : names)
-        if (name == n.name) return n.request;
-    return nullptr;
-}
 
 // Fairy positions with the counts of a reference engine that models the
 // variants' moves.
@@ -113,7 +88,7 @@ protected:
     static void set_up(const char* variant_name, const char* position) {
         reset_all();
         if (*variant_name != 0) {
-            int* request = request_of(variant_name);
+            int* request = variant_request(variant_name);
             ASSERT_NE(request, nullptr) << variant_name;
             *request = 1;
             testing::internal::CaptureStdout();
@@ -340,6 +315,62 @@ TEST_F(PerftTest, CheckFiltersDropNoLegalMove) {
         uint64_t filtered = perft(2);
         set_up(c.variant, c.position);
         EXPECT_EQ(unfiltered_count(2), filtered) << c.variant << " " << c.position;
+    }
+}
+
+// The position with the board turned and the colours exchanged.
+std::string mirrored(const std::string& fen) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start <= fen.size()) {
+        size_t end = fen.find(' ', start);
+        if (end == std::string::npos) end = fen.size();
+        fields.push_back(fen.substr(start, end - start));
+        start = end + 1;
+    }
+    auto swap_case = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(isupper(c) ? tolower(c) : toupper(c));
+        return t;
+    };
+    std::vector<std::string> ranks;
+    start = 0;
+    for (size_t slash; (slash = fields[0].find('/', start)) != std::string::npos; start = slash + 1)
+        ranks.push_back(fields[0].substr(start, slash - start));
+    ranks.push_back(fields[0].substr(start));
+    std::string board;
+    for (int r = 7; r >= 0; r--) board += swap_case(ranks[r]) + (r > 0 ? "/" : "");
+    std::string out = board + " " + (fields[1] == "w" ? "b" : "w");
+    if (fields.size() > 2) out += " " + (fields[2] == "-" ? fields[2] : swap_case(fields[2]));
+    if (fields.size() > 3) {
+        std::string ep = fields[3];
+        if (ep != "-") ep[1] = static_cast<char>('0' + ('9' - ep[1]));
+        out += " " + ep + " 0 1";
+    }
+    return out;
+}
+
+// White and black generation mirror each other exactly.
+TEST_F(PerftTest, MirroredPositionsGiveTheSameCounts) {
+    const PerftCase cases[] = {
+        {"", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 97862},
+        {"", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467},
+        {"", "8/8/8/3k4/4Pp2/8/8/4K3 b - e3 0 1", 4, 0},
+        {"gridchess", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 0},
+        {"wildcastle", "r2k3r/8/8/8/8/8/5r2/R2K3R w KQkq - 0 1", 3, 0},
+    };
+    for (const PerftCase& c : cases) {
+        set_up(c.variant, c.position);
+        uint64_t nodes = perft(c.depth);
+        if (c.nodes != 0) {
+            EXPECT_EQ(nodes, c.nodes);
+        }
+        std::string flipped = mirrored(c.position);
+        set_up(c.variant, flipped.c_str());
+        EXPECT_EQ(perft(c.depth), nodes) << flipped;
+    }
+    for (const PerftCase& c : reference_cases) {
+        std::string flipped = mirrored(c.position);
+        run({c.variant, flipped.c_str(), c.depth, c.nodes});
     }
 }
 

@@ -85,6 +85,17 @@ TEST_F(PreevalTest, KingMovesIntoAttackAreRemoved) {
     EXPECT_EQ(value_of(25, 34), -31987);
     EXPECT_GT(value_of(25, 26), -31987);
     EXPECT_EQ(realmoves[0], moves - 2);
+
+    // The generator already leaves out king steps onto pawn-guarded squares;
+    // such a move put in the list by hand goes the same way.
+    generate("4k3/8/8/8/8/3p4/8/4K3/w");
+    move_fr[0][0] = 25;
+    move_to[0][0] = 35;  // e1-e2, guarded by the pawn on d3
+    move_fr[0][1] = END_OF_MOVES;
+    realmoves[0] = 1;
+    make_move_array_extra();
+    EXPECT_EQ(move_value[0][0], -31987);
+    EXPECT_EQ(realmoves[0], 0);
 }
 
 TEST_F(PreevalTest, CastlingThroughAnAttackedSquare) {
@@ -98,7 +109,7 @@ TEST_F(PreevalTest, CastlingThroughAnAttackedSquare) {
 
 TEST_F(PreevalTest, TableMoveAndTheMovesAfterIt) {
     generate("4k3/8/8/8/8/8/PPP5/4K3/w");  // a2, b2, c2 pushes and king moves
-    hash.fr = 32;  // b2-b3
+    hash.fr = 32;                          // b2-b3
     hash.to = 42;
     for (int s = 0; s < 120; s++) start_SEE[s] = -5;  // marks squares no trial wrote
     make_move_array_extra();
@@ -222,11 +233,11 @@ TEST_F(PreevalTest, MeetSliders) {
         const char* position;
         int8_t a, b, answer;
     } cases[] = {
-        {"4k3/8/8/8/4P3/8/8/4RK2/w", 35, 55, 5},   // e2-e4 played: the e1 rook sees e4
-        {"4k3/8/8/8/4P3/8/8/4BK2/w", 35, 55, 0},   // a bishop on e1 does not
-        {"4k3/8/8/8/4P3/8/8/5K2/w", 35, 55, 0},    // nothing there
-        {"7k/6p1/5B2/4b3/8/8/8/K7/w", 87, 98, -1}, // behind the white bishop a black one
-        {"7k/8/8/1Q6/8/8/8/6K1/w", 41, 22, 6},     // a knight's leap: only a queen is met
+        {"4k3/8/8/8/4P3/8/8/4RK2/w", 35, 55, 5},    // e2-e4 played: the e1 rook sees e4
+        {"4k3/8/8/8/4P3/8/8/4BK2/w", 35, 55, 0},    // a bishop on e1 does not
+        {"4k3/8/8/8/4P3/8/8/5K2/w", 35, 55, 0},     // nothing there
+        {"7k/6p1/5B2/4b3/8/8/8/K7/w", 87, 98, -1},  // behind the white bishop a black one
+        {"7k/8/8/1Q6/8/8/8/6K1/w", 41, 22, 6},      // a knight's leap: only a queen is met
     };
     for (const auto& c : cases) {
         generate(c.position);
@@ -246,18 +257,22 @@ std::string mirrored(const std::string& fen) {
     std::vector<std::string> ranks;
     for (size_t at = 0;;) {
         size_t slash = board.find('/', at);
-        ranks.push_back(board.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
+        ranks.push_back(
+            board.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
         if (slash == std::string::npos) break;
         at = slash + 1;
     }
     std::string out;
-    for (auto r = ranks.rbegin(); r != ranks.rend(); ++r) out += (out.empty() ? "" : "/") + swap_case(*r);
+    for (auto r = ranks.rbegin(); r != ranks.rend(); ++r)
+        out += (out.empty() ? "" : "/") + swap_case(*r);
     const std::string rest = fen.substr(fen.find(' ') + 1);
     const char side = rest[0] == 'w' ? 'b' : 'w';
     const std::string castle = rest.substr(2, rest.find(' ', 2) - 2);
     return out + " " + side + " " + swap_case(castle) + " - 0 1";
 }
-int8_t mirror_square(int8_t s) { return static_cast<int8_t>(10 * (11 - s / 10) + s % 10); }
+int8_t mirror_square(int8_t s) {
+    return static_cast<int8_t>(10 * (11 - s / 10) + s % 10);
+}
 int8_t mirror_to(int8_t to) {
     if (to <= 98) return mirror_square(to);
     if (to >= 111 && to <= 114) return static_cast<int8_t>(to + 10);  // up-left is down-left
@@ -325,9 +340,10 @@ extern "C" void* realloc(void* block, size_t n) {
 namespace {
 
 // One round of the work the search asks of these modules at a node.
-void node_workload() {
-    for (const char* position : {"r3k2r/pP3ppp/2n2n2/3qp3/2B1P3/2NQ1N2/P4PPP/R3K2R w KQkq - 0 1",
-                                 "r3k2r/pp3pPp/2n2n2/3qp3/2b1P3/2NQ1N2/PP3P1P/R3K2R b KQkq - 0 1"}) {
+[[maybe_unused]] void node_workload() {
+    for (const char* position :
+         {"r3k2r/pP3ppp/2n2n2/3qp3/2B1P3/2NQ1N2/P4PPP/R3K2R w KQkq - 0 1",
+          "r3k2r/pp3pPp/2n2n2/3qp3/2b1P3/2NQ1N2/PP3P1P/R3K2R b KQkq - 0 1"}) {
         strlcpy(xxx, position);
         make_array_ply_zero();
         ply = 0;

@@ -103,7 +103,7 @@ TEST_F(SeeTest, QuickAnswersIgnoreThePieceValues) {
 
 TEST_F(SeeTest, DuringATrialOnlyTheBoardIsAsked) {
     load("4k3/8/8/8/8/8/3p4/4K2R/w");
-    trial(28, 27);  // Rh1-g1; the king on e1 stands beside a pawn's capture
+    trial(28, 27);                       // Rh1-g1; the king on e1 stands beside a pawn's capture
     EXPECT_EQ(find_SEE_value(25), 250);  // a king hit by a pawn answers 250
 }
 
@@ -204,6 +204,32 @@ TEST_F(SeeTest, RookOnTheLineBlocksFromOneSideOnly) {
     EXPECT_EQ(new_SEE[95], 250);
 }
 
+TEST_F(SeeTest, TrialThreatsOfKingAndPawnMoves) {
+    const struct {
+        const char* position;
+        int8_t from, to, square;
+        int32_t start, after;
+        const char* what;
+    } cases[] = {
+        {"3r3k/8/8/8/8/8/8/3RK3/w", 25, 36, 24, 0, 505, "the king leaves the attacked rook"},
+        {"7k/7b/8/8/8/3N4/8/4K3/w", 25, 35, 44, 290, 0, "the king steps next to the knight"},
+        {"3r3k/8/8/8/3N4/4P3/8/K7/w", 45, 55, 54, 0, 290,
+         "the pawn that defended the knight advances"},
+        {"3r3k/8/8/8/3N4/4P3/8/K7/w", 21, 22, 54, 0, 0, "a king move far away changes nothing"},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        w_find_start_SEE(c.square);
+        EXPECT_EQ(start_SEE[c.square], c.start) << c.what;
+        sq_worst1 = sq_worst2 = 0;
+        w_worst_SEE = 0;
+        trial(c.from, c.to);
+        w_find_SEE(c.square);
+        EXPECT_EQ(new_SEE[c.square], c.after) << c.what;
+        prefr = 0;
+    }
+}
+
 TEST_F(SeeTest, HangingTests) {
     const struct {
         const char* position;
@@ -218,8 +244,10 @@ TEST_F(SeeTest, HangingTests) {
     for (const auto& c : cases) {
         load(c.position);
         quiet = 1;
-        if (wh_bl > 0) new_is_w_piece_quiet(c.square);
-        else new_is_b_piece_quiet(c.square);
+        if (wh_bl > 0)
+            new_is_w_piece_quiet(c.square);
+        else
+            new_is_b_piece_quiet(c.square);
         EXPECT_EQ(quiet, c.quiet) << c.position;
     }
 }
@@ -262,6 +290,34 @@ TEST_F(QuietPositionTest, HangingManOrPromotion) {
     after_black_pawn_move("4k3/8/8/8/8/8/8/4K3/w", 116);
     quiet = 0;
     EXPECT_EQ(quiet_position(), 0);  // the generation found a threat already
+}
+
+TEST_F(QuietPositionTest, EarlierOpponentMoves) {
+    // ply 3: the last move was a knight's, the one two plies before a pawn run
+    after_black_pawn_move("4k3/8/8/4p3/8/8/8/n3K3/w", 65);
+    ply = 3;
+    move_pointer[2] = 0;
+    move_to[2][0] = 21;
+    move_fr_before[2] = -KNIGHT;
+    EXPECT_EQ(quiet_position(), 0);
+    quiet = 1;
+    bishoppair = 14;  // the answer is given after the last move
+    EXPECT_EQ(quiet_position(), 1);
+    bishoppair = 20;
+
+    // ply 5: four plies earlier a pawn reached the second rank, the square in
+    // front is empty and the side to move covers it
+    after_black_pawn_move("4k3/8/8/8/8/8/4p3/n2K4/w", 35);
+    ply = 5;
+    for (int up : {4, 2}) {
+        move_pointer[up] = 0;
+        move_to[up][0] = 21;
+        move_fr_before[up] = -KNIGHT;
+    }
+    EXPECT_EQ(quiet_position(), 0);
+    after_black_pawn_move("4k3/8/8/8/8/8/4p3/n6K/w", 35);  // e1 not covered
+    ply = 5;
+    EXPECT_EQ(quiet_position(), 1);
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ TEST_F(VariantsTest, DirectionTableRelatesSquares) {
     // A knight's leap may end on the border, and border rows stay 0.
     EXPECT_EQ(tab_dir[21][40], 21);
     for (int b = 0; b < 120; b++) EXPECT_EQ(tab_dir[30][b], 0);
+    // A promotion code in place of the to-square finds no relation from the
+    // squares promotions start on (ranks 2 and 7).
+    for (int a : {31, 34, 38, 81, 85, 88})
+        for (int code = 111; code < TAB_DIR_COLUMNS; code++) EXPECT_EQ(tab_dir[a][code], 0);
 }
 
 TEST_F(VariantsTest, GridCellsAreTwoByTwo) {
@@ -131,6 +135,10 @@ TEST_F(VariantsTest, EachRequestAppliesItsVariant) {
         EXPECT_EQ(men_value[QUEEN], c.value6) << c.name;
         EXPECT_EQ(men_letter[KNIGHT], c.letter3) << c.name;
         EXPECT_EQ(var_extinct, c.code == 52 ? 1 : 0) << c.name;
+        EXPECT_STREQ(variant_start_position(),
+                     c.code == 5 ? "rhbqkbhr/pppppppp/8/8/8/8/PPPPPPPP/RHBQKBHR/w"
+                                 : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w")
+            << c.name;
         EXPECT_EQ(p[0].castle_w_long, c.code == 14 ? 0 : 1) << c.name;
         // Selecting again changes nothing more.
         select();

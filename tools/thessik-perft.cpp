@@ -15,29 +15,6 @@
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 
-struct VariantName {
-    const char* name;
-    int* request;
-};
-
-static const VariantName variant_names[] = {
-    {"nightrider", &nightrider_variant},
-    {"knightmate", &knightmate_variant},
-    {"chancellor", &chancellor_variant},
-    {"archbishop", &archbishop_variant},
-    {"knightwazir", &knightwazir_variant},
-    {"knightferz", &knightferz_variant},
-    {"knightthessik", &knightthessik_variant},
-    {"knightalfil", &knightalfil_variant},
-    {"extinct", &extinct_variant},
-    {"gridchess", &gridchess_variant},
-    {"rooksquare", &rooksquare_variant},
-    {"shatranj", &shatranj_variant},
-    {"fischerandom", &fischerandom_variant},
-    {"nocastle", &nocastle_variant},
-    {"wildcastle", &wildcastle_variant},
-};
-
 static int usage() {
     printf("usage: thessik-perft DEPTH 'POSITION' [--divide] [--variant NAME]\n");
     printf("variants:");
@@ -70,11 +47,9 @@ int main(int argc, char** argv) {
     reset_attack();
     reset_movegen();
     if (variant_name != nullptr) {
-        const VariantName* found = nullptr;
-        for (const VariantName& v : variant_names)
-            if (std::strcmp(v.name, variant_name) == 0) found = &v;
-        if (found == nullptr) return usage();
-        *found->request = 1;
+        int* request = variant_request(variant_name);
+        if (request == nullptr) return usage();
+        *request = 1;
         select_variant();
         printf("\n");
     }

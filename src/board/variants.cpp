@@ -7,7 +7,7 @@
 #include "board/board.h"
 
 int8_t king[DESC_SIZE], queen[DESC_SIZE], rook[DESC_SIZE], bishop[DESC_SIZE], knight[DESC_SIZE];
-int8_t tab_dir[120][120];
+int8_t tab_dir[120][TAB_DIR_COLUMNS];
 
 uint8_t chess_variant;
 int variant;
@@ -17,6 +17,23 @@ int nightrider_variant, knightmate_variant, chancellor_variant, archbishop_varia
     knightwazir_variant, knightferz_variant, knightthessik_variant, knightalfil_variant,
     extinct_variant, gridchess_variant, rooksquare_variant, shatranj_variant, fischerandom_variant,
     nocastle_variant, wildcastle_variant;
+
+const VariantName variant_names[VARIANT_NAMES] = {
+    {"nightrider", &nightrider_variant},     {"knightmate", &knightmate_variant},
+    {"chancellor", &chancellor_variant},     {"archbishop", &archbishop_variant},
+    {"knightwazir", &knightwazir_variant},   {"knightferz", &knightferz_variant},
+    {"knightthessik", &knightthessik_variant}, {"knightalfil", &knightalfil_variant},
+    {"extinct", &extinct_variant},           {"gridchess", &gridchess_variant},
+    {"rooksquare", &rooksquare_variant},     {"shatranj", &shatranj_variant},
+    {"fischerandom", &fischerandom_variant}, {"nocastle", &nocastle_variant},
+    {"wildcastle", &wildcastle_variant},
+};
+
+int* variant_request(const char* name) {
+    for (const VariantName& v : variant_names)
+        if (strcmp(v.name, name) == 0) return v.request;
+    return nullptr;
+}
 
 // Copies a descriptor (up to and including its end marker).
 static void copy_descriptor(int8_t* dst, const int8_t* src) {

@@ -11,9 +11,10 @@
 
 // ---- constants -----------------------------------------------------------
 
-constexpr int DESC_SIZE = 20;     // room of a live descriptor
-constexpr int8_t DESC_END = 111;  // ends a descriptor and a step list
-constexpr int8_t RIDER = 7;       // reach of a rider
+constexpr int DESC_SIZE = 20;         // room of a live descriptor
+constexpr int8_t DESC_END = 111;      // ends a descriptor and a step list
+constexpr int8_t RIDER = 7;           // reach of a rider
+constexpr int TAB_DIR_COLUMNS = 128;  // squares 0..119 and the promotion codes
 
 // Variant codes (`chess_variant`).
 constexpr uint8_t VARIANT_ORTHODOX = 0;
@@ -77,8 +78,10 @@ extern int8_t king[DESC_SIZE], queen[DESC_SIZE], rook[DESC_SIZE], bishop[DESC_SI
     knight[DESC_SIZE];
 
 // [a][b]: the queen-line step from board square a towards b, 21 when b is a
-// knight's leap from a, else 0. Built once from the orthodox moves.
-extern int8_t tab_dir[120][120];
+// knight's leap from a, else 0. Built once from the orthodox moves. The
+// columns run on to 127 (all 0) so that a list move whose to-square is a
+// promotion code can be looked up as well.
+extern int8_t tab_dir[120][TAB_DIR_COLUMNS];
 
 extern uint8_t chess_variant;  // variant code in force, 0 = orthodox chess
 extern int variant;            // 1 while a fairy variant is in force
@@ -90,7 +93,18 @@ extern int nightrider_variant, knightmate_variant, chancellor_variant, archbisho
     extinct_variant, gridchess_variant, rooksquare_variant, shatranj_variant, fischerandom_variant,
     nocastle_variant, wildcastle_variant;
 
+// The variant names of the settings and the request flag each one sets.
+struct VariantName {
+    const char* name;
+    int* request;
+};
+constexpr int VARIANT_NAMES = 15;
+extern const VariantName variant_names[VARIANT_NAMES];
+
 // ---- functions -----------------------------------------------------------
+
+// The request flag of a variant name ("nightrider", ..), nullptr for none.
+int* variant_request(const char* name);
 
 // Copies the orthodox tables into the five live descriptors.
 void install_orthodox_descriptors();

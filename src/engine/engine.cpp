@@ -8,8 +8,10 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "board/variants.h"
 #include "engine/game.h"
 #include "engine/input.h"
+#include "eval/patterns.h"
 
 uint8_t status;
 int xboard;
@@ -74,7 +76,7 @@ static LineResult run_command(Command command) {
             }
             status = STATUS_PLAY;
             move_count = 0;
-            // The variant chosen in the settings is applied here.
+            select_variant();
             new_game();
             intern = -1;
             return LineResult::NEW_CYCLE;
@@ -190,6 +192,7 @@ void play_a_game() {
     gi = fopen("gameinfo.trc", "w");
     status = STATUS_PLAY;
     solution_mark = 0;
+    if (count_black_8_row() < 8) new_game();
     intern = static_cast<int8_t>(-intern);
 
     for (;;) {

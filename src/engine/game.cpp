@@ -2,6 +2,8 @@
 #include "engine/game.h"
 
 #include "board/position.h"
+#include "board/variants.h"
+#include "search/hash.h"
 
 int mpc;
 int move_count;
@@ -9,12 +11,11 @@ int save_games;
 FILE* pgn;
 int rnd_seed = 1;
 
-static constexpr char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w";
-
 void new_game() {
-    // The records of the game that ends, the table clear, the variant start
-    // strings and the clocks join here with the game-flow and clock modules.
-    strlcpy(xxx, START_POSITION);
+    // The records of the game that ends and the clocks join here with the
+    // game-flow and clock modules.
+    init_hash();
+    strlcpy(xxx, variant_start_position());
     make_array_ply_zero();
     mpc = 0;
 }

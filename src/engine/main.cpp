@@ -1,6 +1,7 @@
 // Thessik: start-up in its fixed order, then the command loop.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/board.h"
 #include "board/variants.h"
@@ -8,6 +9,8 @@
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/version.h"
+#include "movegen/attack.h"
+#include "search/hash.h"
 #include "settings/settings.h"
 
 int main() {
@@ -17,10 +20,13 @@ int main() {
 
     ReadINIFile();
     apply_settings_quiet_depth();
-    // transposition table, key tables and their self-test
+    allocate_hash();
+    atexit(release_hash);  // "exit"/"quit" end the process from the loop
 
     intern = 1;
     reset_board();
+    reset_attack();
+    install_orthodox_descriptors();
     chess_variant = 0;
     variant = 0;
     is_castle_allowed();
@@ -31,7 +37,7 @@ int main() {
     if (save_games == 0) turn_gamesaving_on();
     new_game();
 
-    // direction table
+    build_tab_dir();
 
     printf("\nThessik %s  %s  %s\n", THESSIK_VERSION, THESSIK_DATE, THESSIK_AUTHOR);
 

@@ -41,12 +41,22 @@ struct Pass {
 };
 Pass pass;
 
-bool trace_on() { return discztrace > 0 && discztrace >= ply && fp != nullptr; }
-char file_letter(int8_t s) { return static_cast<char>('a' - 1 + s % 10); }
-char rank_digit(int8_t s) { return static_cast<char>('0' - 1 + s / 10); }
+bool trace_on() {
+    return discztrace > 0 && discztrace >= ply && fp != nullptr;
+}
+char file_letter(int8_t s) {
+    return static_cast<char>('a' - 1 + s % 10);
+}
+char rank_digit(int8_t s) {
+    return static_cast<char>('0' - 1 + s / 10);
+}
 
-bool is_straight(int d) { return d == 1 || d == -1 || d == 10 || d == -10; }
-bool is_diagonal(int d) { return d == 9 || d == -9 || d == 11 || d == -11; }
+bool is_straight(int d) {
+    return d == 1 || d == -1 || d == 10 || d == -10;
+}
+bool is_diagonal(int d) {
+    return d == 9 || d == -9 || d == 11 || d == -11;
+}
 
 // A tuning factor of magic_number base..base+19, else 7.
 int32_t tuning(int32_t base) {
@@ -79,8 +89,8 @@ int8_t meet_qrb(int8_t a, int8_t b) {
     int t = a + d;
     while (sq[t] == EMPTY) t += d;
     const int8_t c = sq[t];
-    const bool slider = c == QUEEN * S || (c == ROOK * S && is_straight(d)) ||
-                        (c == BISHOP * S && is_diagonal(d));
+    const bool slider =
+        c == QUEEN * S || (c == ROOK * S && is_straight(d)) || (c == BISHOP * S && is_diagonal(d));
     if (!slider) return 0;
     t += d;
     while (sq[t] == EMPTY) t += d;
@@ -93,10 +103,16 @@ int8_t meet_qrb(int8_t a, int8_t b) {
 
 }  // namespace
 
-int8_t meet_w_qrb(int8_t a, int8_t b) { return meet_qrb<1>(a, b); }
-int8_t meet_b_qrb(int8_t a, int8_t b) { return meet_qrb<-1>(a, b); }
+int8_t meet_w_qrb(int8_t a, int8_t b) {
+    return meet_qrb<1>(a, b);
+}
+int8_t meet_b_qrb(int8_t a, int8_t b) {
+    return meet_qrb<-1>(a, b);
+}
 
-int32_t pre_val() { return magic >= 300 && magic <= 349 ? 10 * magic - 3000 : 100; }
+int32_t pre_val() {
+    return magic >= 300 && magic <= 349 ? 10 * magic - 3000 : 100;
+}
 
 // ---- selection at a stand-pat node ---------------------------------------------
 
@@ -119,8 +135,8 @@ static int32_t select_move(int8_t from, int8_t to) {
         if (k * S < -1) {
             const int32_t worth = men_value[std::abs(k)];
             const int32_t diff = w_materiel[ply] - b_materiel[ply];
-            const bool in_reach = S > 0 ? best_score[ply] <= worth + diff + 74
-                                        : diff - worth - 74 <= best_score[ply];
+            const bool in_reach =
+                S > 0 ? best_score[ply] <= worth + diff + 74 : diff - worth - 74 <= best_score[ply];
             if (in_reach) return 20;
             if (trace_on()) {
                 fprintf(fp, " %1c%1c", file_letter(from), rank_digit(from));
@@ -306,16 +322,16 @@ static int32_t placement_terms(int8_t from, int8_t target, int8_t man, bool cast
         const int rank = tabrow[target];
         if (S > 0 && target > 68) {
             v += 70 + rank;
-            if (rank == 6 && (sq[target + 9] == -PAWN || sq[target + 10] == -PAWN ||
-                              sq[target + 11] == -PAWN))
+            if (rank == 6 &&
+                (sq[target + 9] == -PAWN || sq[target + 10] == -PAWN || sq[target + 11] == -PAWN))
                 v -= 30;
         }
         // Black's advance counts 75 - rank, which is not the mirror of
         // White's 70 + rank: the two sides differ here on purpose.
         if (S < 0 && target < 51) {
             v += 75 - rank;
-            if (rank == 3 && (sq[target - 9] == PAWN || sq[target - 10] == PAWN ||
-                              sq[target - 11] == PAWN))
+            if (rank == 3 &&
+                (sq[target - 9] == PAWN || sq[target - 10] == PAWN || sq[target - 11] == PAWN))
                 v -= 30;
         }
     }
@@ -414,8 +430,10 @@ static void value_move(int i) {
 
     v += capture_term<S>(target, man, premat);
     if (pass.killers) {
-        if (from == pass.kill1_fr && to == pass.kill1_to) v += 60;
-        else if (from == pass.kill2_fr && to == pass.kill2_to) v += 40;
+        if (from == pass.kill1_fr && to == pass.kill1_to)
+            v += 60;
+        else if (from == pass.kill2_fr && to == pass.kill2_to)
+            v += 40;
     }
     if (bishoppair == 21) v = 0;
     value = S * v;
@@ -469,8 +487,8 @@ void make_move_array_extra() {
     if (last_ply <= ply) return;  // the moves of a horizon node are not ordered
     if (sel_ply_now != 1 && hash.score_final > 10) {
         // a table move from a stand-pat search far from the root's score
-        const bool far = wh_bl > 0 ? hash.score + 100 < best_score[0]
-                                   : hash.score > best_score[0] + 100;
+        const bool far =
+            wh_bl > 0 ? hash.score + 100 < best_score[0] : hash.score > best_score[0] + 100;
         if (far) {
             hash.fr = 0;
             if (trace_on()) fprintf(fp, " skip-hash-move");
@@ -478,8 +496,10 @@ void make_move_array_extra() {
     }
     if (make2_move_status == 1) return;
     tv_pre_va++;
-    if (wh_bl > 0) value_moves<1>();
-    else value_moves<-1>();
+    if (wh_bl > 0)
+        value_moves<1>();
+    else
+        value_moves<-1>();
 }
 
 void reset_preeval() {

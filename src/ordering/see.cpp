@@ -23,9 +23,15 @@ int8_t prefr, preto, pretobefore = EMPTY;
 
 // ---- line helpers ------------------------------------------------------------
 
-static bool is_straight(int d) { return d == 1 || d == -1 || d == 10 || d == -10; }
-static bool is_diagonal(int d) { return d == 9 || d == -9 || d == 11 || d == -11; }
-static bool is_line(int d) { return is_straight(d) || is_diagonal(d); }
+static bool is_straight(int d) {
+    return d == 1 || d == -1 || d == 10 || d == -10;
+}
+static bool is_diagonal(int d) {
+    return d == 9 || d == -9 || d == 11 || d == -11;
+}
+static bool is_line(int d) {
+    return is_straight(d) || is_diagonal(d);
+}
 
 // A queen, or a rook on a straight line, or a bishop on a diagonal.
 static bool acts_along(int8_t code, int d) {
@@ -33,7 +39,9 @@ static bool acts_along(int8_t code, int d) {
     return k == QUEEN || (k == ROOK && is_straight(d)) || (k == BISHOP && is_diagonal(d));
 }
 
-static int32_t signed_value(int8_t code) { return code > 0 ? men_value[code] : -men_value[-code]; }
+static int32_t signed_value(int8_t code) {
+    return code > 0 ? men_value[code] : -men_value[-code];
+}
 
 // ---- exchange evaluation -------------------------------------------------------
 
@@ -71,7 +79,8 @@ void collect_attackers(int8_t s, Attackers& a) {
                 break;
             }
             if (k == PAWN && !straight) {
-                const bool attacks_s = c > 0 ? (t == s - 9 || t == s - 11) : (t == s + 9 || t == s + 11);
+                const bool attacks_s =
+                    c > 0 ? (t == s - 9 || t == s - 11) : (t == s + 9 || t == s + 11);
                 if (!first || !attacks_s) break;
                 a.add(list, c);
                 continue;
@@ -155,8 +164,8 @@ static int32_t full_SEE(int8_t s) {
                     piece = bmin;
                 }
                 if (show)
-                    printf("\n b-cap bmin=%d piece=%d accwmin=%d accbmin=%d value=%d ", bmin,
-                           piece, accwmin, accbmin, value);
+                    printf("\n b-cap bmin=%d piece=%d accwmin=%d accbmin=%d value=%d ", bmin, piece,
+                           accwmin, accbmin, value);
                 if (value < accwmin) {
                     if (value <= accbmin) return std::abs(accbmin);
                     accwmin = value;
@@ -219,9 +228,12 @@ static void find_start_SEE(int8_t s) {
     const int enemy = enemy_attacker<S>(s), own = own_attacker<S>(s);
     const int32_t worth = men_value[std::abs(sq[s])];
     int32_t threat = 0;
-    if (enemy == 8) threat = 0;
-    else if (own == 8) threat = (enemy == KING || enemy == KNIGHT) ? worth : find_SEE_value(s);
-    else if (men_value[enemy] < worth + men_value[own]) threat = find_SEE_value(s);
+    if (enemy == 8)
+        threat = 0;
+    else if (own == 8)
+        threat = (enemy == KING || enemy == KNIGHT) ? worth : find_SEE_value(s);
+    else if (men_value[enemy] < worth + men_value[own])
+        threat = find_SEE_value(s);
     if (threat <= 49) threat = 0;
     start_SEE[s] = threat;
     if (threat > sq_worst_score1) {
@@ -235,8 +247,12 @@ static void find_start_SEE(int8_t s) {
     }
 }
 
-void w_find_start_SEE(int8_t square) { find_start_SEE<1>(square); }
-void b_find_start_SEE(int8_t square) { find_start_SEE<-1>(square); }
+void w_find_start_SEE(int8_t square) {
+    find_start_SEE<1>(square);
+}
+void b_find_start_SEE(int8_t square) {
+    find_start_SEE<-1>(square);
+}
 
 // ---- threat after the trial move -------------------------------------------------
 
@@ -255,8 +271,14 @@ struct Trial {
     static bool enemy(int8_t c) { return c * S < -1; }
 
     explicit Trial(int8_t square)
-        : s(square), F(prefr), T(preto), PB(pretobefore), M(sq[preto]),
-          e(tab_dir[square][preto]), f(tab_dir[square][prefr]), att(attacked(square)) {}
+        : s(square),
+          F(prefr),
+          T(preto),
+          PB(pretobefore),
+          M(sq[preto]),
+          e(tab_dir[square][preto]),
+          f(tab_dir[square][prefr]),
+          att(attacked(square)) {}
 
     Outcome king_moved();
     Outcome from_square();
@@ -432,8 +454,12 @@ static void find_SEE(int8_t s) {
     if (sw_worst == 0 && (s == sq_worst1 || s == sq_worst2)) return;
     int32_t threat = 0;
     switch (trial_outcome<S>(s)) {
-        case Outcome::KEEP: threat = start_SEE[s]; break;
-        case Outcome::ZERO: threat = 0; break;
+        case Outcome::KEEP:
+            threat = start_SEE[s];
+            break;
+        case Outcome::ZERO:
+            threat = 0;
+            break;
         case Outcome::RECOMPUTE:
             threat = find_SEE_value(s);
             if (threat < SEE_THRESHOLD) threat = 0;
@@ -446,8 +472,12 @@ static void find_SEE(int8_t s) {
         fprintf(fp, " worst310 sq:%d ", s);
 }
 
-void w_find_SEE(int8_t square) { find_SEE<1>(square); }
-void b_find_SEE(int8_t square) { find_SEE<-1>(square); }
+void w_find_SEE(int8_t square) {
+    find_SEE<1>(square);
+}
+void b_find_SEE(int8_t square) {
+    find_SEE<-1>(square);
+}
 
 // ---- quiet position --------------------------------------------------------------
 
@@ -458,8 +488,10 @@ static void piece_quiet(int8_t s) {
     if (enemy == 8) {
         quiet = 1;
     } else if (own == 8) {
-        if (enemy == KING || enemy == KNIGHT || men_value[enemy] < worth - 80) quiet = 0;
-        else if (find_SEE_value(s) > 80) quiet = 0;
+        if (enemy == KING || enemy == KNIGHT || men_value[enemy] < worth - 80)
+            quiet = 0;
+        else if (find_SEE_value(s) > 80)
+            quiet = 0;
     } else if (men_value[enemy] >= worth + men_value[own] + 80) {
         quiet = 1;
     } else if (find_SEE_value(s) > 80) {
@@ -467,8 +499,12 @@ static void piece_quiet(int8_t s) {
     }
 }
 
-void new_is_w_piece_quiet(int8_t square) { piece_quiet<1>(square); }
-void new_is_b_piece_quiet(int8_t square) { piece_quiet<-1>(square); }
+void new_is_w_piece_quiet(int8_t square) {
+    piece_quiet<1>(square);
+}
+void new_is_b_piece_quiet(int8_t square) {
+    piece_quiet<-1>(square);
+}
 
 // An opponent's pawn (code `pawn`) that arrived on `to`: true when it
 // reaches the rank before promotion before a pawn of the side to move
@@ -491,10 +527,9 @@ static int8_t answer(int8_t q) {
 int8_t quiet_position() {
     if (quiet == 0) return 0;
     const int8_t side = wh_bl;
-    int8_t* lists[4] = {pili_for(static_cast<int8_t>(QUEEN * side)),
-                        pili_for(static_cast<int8_t>(ROOK * side)),
-                        pili_for(static_cast<int8_t>(BISHOP * side)),
-                        pili_for(static_cast<int8_t>(KNIGHT * side))};
+    int8_t* lists[4] = {
+        pili_for(static_cast<int8_t>(QUEEN * side)), pili_for(static_cast<int8_t>(ROOK * side)),
+        pili_for(static_cast<int8_t>(BISHOP * side)), pili_for(static_cast<int8_t>(KNIGHT * side))};
     for (int8_t* list : lists)
         for (int i = 0; list[i] != 0 && quiet != 0; i++)
             side > 0 ? new_is_w_piece_quiet(list[i]) : new_is_b_piece_quiet(list[i]);

@@ -12,15 +12,15 @@
 
 // ---- constants -----------------------------------------------------------
 
-constexpr int SEE_LISTS = 11;      // attacker lists: 0..3 straight, 4..7 diagonal, 9/10 knights
-constexpr int SEE_LIST_SIZE = 11;  // entries per attacker list
+constexpr int SEE_LISTS = 11;          // attacker lists: 0..3 straight, 4..7 diagonal, 9/10 knights
+constexpr int SEE_LIST_SIZE = 11;      // entries per attacker list
 constexpr int32_t SEE_THRESHOLD = 50;  // smaller threats count as none
 
 // ---- state ---------------------------------------------------------------
 
-extern int32_t start_SEE[120];  // threat on the man of the side to move before any move
-extern int32_t new_SEE[120];    // threat on that man after the trial move
-extern int32_t w_worst_SEE;     // largest new_SEE of the trial move (either colour)
+extern int32_t start_SEE[120];       // threat on the man of the side to move before any move
+extern int32_t new_SEE[120];         // threat on that man after the trial move
+extern int32_t w_worst_SEE;          // largest new_SEE of the trial move (either colour)
 extern int8_t sq_worst1, sq_worst2;  // squares of the two largest start threats
 extern int32_t sq_worst_score1, sq_worst_score2;
 extern int8_t sw_worst;  // 1 while one of the two worst squares is evaluated

@@ -47,7 +47,7 @@ static_assert(HASH_ENTRIES * (sizeof(HashEntry) + 3 * sizeof(uint32_t)) <= HASH_
 
 // Words taken from rows that no board square uses.
 static constexpr int SIDE_ROW_IDX = 7, SIDE_COL_IDX = 0;  // id: [0][0]
-static constexpr int EP_COL = 1;                           // [0][1] in all three tables
+static constexpr int EP_COL = 1;                          // [0][1] in all three tables
 
 int32_t park_miller(int32_t seed) {
     constexpr int32_t modulus = 2147483647, multiplier = 16807;
@@ -159,10 +159,9 @@ void hashkey_ep(int8_t ep_square) {
 void hashkey_castling(int8_t parent_ply, int8_t new_ply) {
     const PlyRecord& a = p[parent_ply];
     const PlyRecord& b = p[new_ply];
-    const bool changed[4] = {a.castle_w_short != b.castle_w_short,
-                             a.castle_w_long != b.castle_w_long,
-                             a.castle_b_short != b.castle_b_short,
-                             a.castle_b_long != b.castle_b_long};
+    const bool changed[4] = {
+        a.castle_w_short != b.castle_w_short, a.castle_w_long != b.castle_w_long,
+        a.castle_b_short != b.castle_b_short, a.castle_b_long != b.castle_b_long};
     for (int f = 0; f < 4; f++) {
         if (!changed[f]) continue;
         int row = f + 2;
@@ -221,10 +220,16 @@ void init_hash() {
     read_hash_nodes = -666;
 }
 
-static char file_letter(int8_t square) { return static_cast<char>('a' - 1 + square % 10); }
-static char rank_digit(int8_t square) { return static_cast<char>('0' - 1 + square / 10); }
+static char file_letter(int8_t square) {
+    return static_cast<char>('a' - 1 + square % 10);
+}
+static char rank_digit(int8_t square) {
+    return static_cast<char>('0' - 1 + square / 10);
+}
 
-static bool trace_on() { return discztrace > 0 && discztrace >= ply && fp != nullptr; }
+static bool trace_on() {
+    return discztrace > 0 && discztrace >= ply && fp != nullptr;
+}
 
 // The move and the fields of `hash`, after the slot number.
 static void print_hash_fields() {
@@ -239,7 +244,9 @@ void print_hash_read() {
     print_hash_fields();
 }
 
-static bool early_hit() { return ply >= 1 && ply <= 4 && iteration >= 1 && iteration <= 4; }
+static bool early_hit() {
+    return ply >= 1 && ply <= 4 && iteration >= 1 && iteration <= 4;
+}
 
 void probe_hash(int8_t side) {
     readsw = 0;
@@ -377,6 +384,19 @@ void store_hash() {
     scoretohash = NO_SCORE_TO_HASH;
 }
 
+int8_t hash_leaf_rule(int32_t& score) {
+    if (swhash < 10 || readsw != 1) return 0;
+    if (hash.score_final == 4 || hash.score_final == 14) {
+        score = hash.score;
+        plus3 = 3;
+        return 1;
+    }
+    if (hash.score_final == 11) return 0;
+    score = hash.score;
+    if (early_hit()) hashHitSw10++;
+    return 2;
+}
+
 void reset_hash_statistics() {
     tv_hash_read = tv_hash_read_ok = tv_hash_nofinnal = tv_hash_read_ok_finnal = 0;
     tv_nohashhit = hashHit4ply = hashHit4plyScore = hashHitSw10 = 0;
@@ -388,21 +408,16 @@ void reset_hash_statistics() {
 // Writes patterned entries at both ends of the table and reads them back.
 static void self_test_hash() {
     auto pattern = [](int32_t i) {
-        return HashEntry{static_cast<uint32_t>(i + 1),
-                         static_cast<uint32_t>(i),
-                         static_cast<uint32_t>(i + 2),
-                         static_cast<int8_t>(i % 13),
-                         static_cast<int8_t>(i % 17),
-                         i % 22222,
-                         static_cast<int8_t>(i & 1),
-                         static_cast<int8_t>(i % 12),
-                         static_cast<int8_t>(i % 61),
-                         static_cast<uint8_t>(i % 53)};
+        return HashEntry{static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i),
+                         static_cast<uint32_t>(i + 2), static_cast<int8_t>(i % 13),
+                         static_cast<int8_t>(i % 17),  i % 22222,
+                         static_cast<int8_t>(i & 1),   static_cast<int8_t>(i % 12),
+                         static_cast<int8_t>(i % 61),  static_cast<uint8_t>(i % 53)};
     };
     auto same = [](const HashEntry& a, const HashEntry& b) {
-        return a.id == b.id && a.idx == b.idx && a.idx2 == b.idx2 && a.fr == b.fr &&
-               a.to == b.to && a.score == b.score && a.score_final == b.score_final &&
-               a.depth == b.depth && a.ply == b.ply && a.mpc == b.mpc;
+        return a.id == b.id && a.idx == b.idx && a.idx2 == b.idx2 && a.fr == b.fr && a.to == b.to &&
+               a.score == b.score && a.score_final == b.score_final && a.depth == b.depth &&
+               a.ply == b.ply && a.mpc == b.mpc;
     };
     const bool high_range = hash_maxindex > 100;
     for (int32_t i = 0; i <= 98; i++) {

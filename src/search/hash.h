@@ -28,7 +28,9 @@ constexpr int8_t HASH_NO_MOVE = 1;      // entry without a move
 constexpr int8_t HASH_FR_MISMATCH = 3;  // buffer marked as not matching by a probe
 
 // Key slot of a piece code: white 2..7 -> 6..11, black -2..-7 -> 5..0.
-constexpr int key_slot(int8_t code) { return code > 0 ? code + 4 : code + 7; }
+constexpr int key_slot(int8_t code) {
+    return code > 0 ? code + 4 : code + 7;
+}
 
 // ---- types ---------------------------------------------------------------
 
@@ -58,8 +60,8 @@ extern uint32_t uli_sletigenx, uli_sletigenx2, uli_sletigen;
 
 // Slot count until start-up, the index mask (count - 1) from then on.
 extern int32_t hash_maxindex;
-extern HashEntry* compa;  // the table, inside the storage block
-extern HashEntry hash;    // the entry buffer of every read and write
+extern HashEntry* compa;       // the table, inside the storage block
+extern HashEntry hash;         // the entry buffer of every read and write
 extern uint32_t uli_id_index;  // slot of the last probe or store
 
 // Read cache of read_hash: the node count and ply of the last read.
@@ -101,8 +103,8 @@ void calculate_hashkey();
 
 // Incremental updates of the working keys (uli_sletigenx, uli_sletigenx2,
 // uli_sletigen), in the order the move maker applies them.
-void hashkey_start_move(int8_t parent_ply);  // parent's keys with the side words applied
-void hashkey_side();                          // the side-to-move words
+void hashkey_start_move(int8_t parent_ply);    // parent's keys with the side words applied
+void hashkey_side();                           // the side-to-move words
 void hashkey_man(int8_t square, int8_t code);  // a man enters or leaves `square`
 void hashkey_move_man(int8_t from, int8_t to, int8_t code);
 void hashkey_ep(int8_t ep_square);  // an en-passant square appears or goes
@@ -130,6 +132,12 @@ void print_hash_read();
 void probe_hash(int8_t side);
 // Store of the node at `ply` before its move is taken back.
 void store_hash();
+
+// Leaf rule, at a node the search evaluates statically: with the table's
+// scores in use and a probe that matched with a score, the entry may stand
+// in for the evaluation. 0: evaluate as usual; 1: `score` is a stored static
+// evaluation (plus3 is set); 2: `score` is a stored search score.
+int8_t hash_leaf_rule(int32_t& score);
 
 // Zeroes the per-search counters of the table.
 void reset_hash_statistics();
