@@ -155,6 +155,84 @@ TEST_F(EndgameTest, CorneredKingAndMatingDrive) {
     EXPECT_EQ(king_position_stage(0), -35 - 125);
 }
 
+TEST_F(EndgameTest, KingPlacementByPhase) {
+    const struct {
+        const char* position;
+        int32_t phase, stage;
+    } cases[] = {
+        // Full material: the king h1 in the corner -6, and the kings are kept
+        // home: -5 * centre(h1) + 5 * centre(e8) = 0 + 60.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQRBNK w - - 0 1", 10, -6 + 60},
+        // Phase 6: only the corner.
+        {"r2qk3/pppppppp/8/8/8/8/PPPPPPPP/R2Q3K w - - 0 1", 6, -6},
+        // Phase 4: the kings come forward: 5 * centre(d3) - 5 * centre(e8).
+        {"3qk3/pppppppp/8/8/8/3K4/PPPPPPPP/3Q4 w - - 0 1", 4, 5 * 20 - 5 * 12},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        ASSERT_EQ(materiel_10_0, c.phase) << c.position;
+        EXPECT_EQ(king_position_stage(0), c.stage) << c.position;
+    }
+}
+
+// A king on the edge whose three escape squares (on a corner the diagonal
+// one and one more) are all attacked: -35 for White, +35 for Black. The
+// side a rook up against no pawns also gets 125.
+TEST_F(EndgameTest, KingOnTheEdgeWithItsEscapeSquaresTaken) {
+    king_centre = 0;
+    king_corner = 0;
+    const struct {
+        const char* position;
+        int32_t stage;
+    } cases[] = {
+        {"7k/8/8/8/8/8/r7/3K4 w - - 0 1", -35 - 125},  // d1: c2, d2, e2
+        {"1r5k/8/8/8/K7/8/8/8 w - - 0 1", -35 - 125},  // a4: b3, b4, b5
+        {"6rk/8/8/8/7K/8/8/8 w - - 0 1", -35 - 125},   // h4: g3, g4, g5
+        {"3K4/r7/8/8/8/8/8/k7 w - - 0 1", -35 - 125},  // d8: c7, d7, e7
+        {"2r4k/8/8/8/K7/8/8/8 w - - 0 1", -125},       // a4 with the b-file free
+        {"3k4/R7/8/8/8/8/8/K7 w - - 0 1", 35 + 125},   // black d8: c7, d7, e7
+        {"1R6/8/8/8/8/8/8/k6K w - - 0 1", 35 + 125},   // black a1: b2 and b1
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        ASSERT_LE(materiel_10_0, 1) << c.position;
+        EXPECT_EQ(king_position_stage(0), c.stage) << c.position;
+    }
+}
+
+// Material that is hard to win with for the side without pawns, and the
+// pure pawn ending; the kings d3 and e6 (or e3 and d6) are equally central.
+TEST_F(EndgameTest, HardToWinMaterialAndPawnEndings) {
+    king_centre = 0;
+    king_corner = 0;
+    const struct {
+        const char* position;
+        int32_t stage;
+    } cases[] = {
+        {"8/8/4k3/p7/p7/2NK4/8/5B2 w - - 0 1", -150},    // knight and bishop
+        {"5b2/8/2nk4/P7/P7/4K3/8/8 w - - 0 1", 150},     // the same for Black
+        {"8/8/4k3/p7/p6n/3K4/8/2B2B2 w - - 0 1", -150},  // two bishops against a minor
+        {"8/8/4k3/8/p7/3K4/8/2R4b w - - 0 1", -120},     // rook against a minor
+        {"8/8/4k3/8/p7/3K4/8/r1R4B w - - 0 1", -350},    // rook and minor against a rook
+        {"8/8/4k3/p7/p7/3K4/8/r1Q5 w - - 0 1", -150},    // queen against a rook
+        {"8/8/4k3/p7/8/3K4/8/r1Q4n w - - 0 1", -120},    // queen against rook and knight
+        {"8/8/4k3/p7/P7/3K4/P7/8 w - - 0 1", 70},        // more pawns in a pawn ending
+        {"8/p7/4k3/p7/P7/3K4/8/8 w - - 0 1", -70},
+        {"8/8/4k3/8/8/3K4/8/2R5 w - - 0 1", 125},  // a rook against no pawns
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        ASSERT_LE(materiel_10_0, 3) << c.position;
+        EXPECT_EQ(king_position_stage(0), c.stage) << c.position;
+    }
+    // In the variants only the rook's 125 is left.
+    variant = 1;
+    load("8/8/4k3/p7/P7/3K4/P7/8 w - - 0 1");
+    EXPECT_EQ(king_position_stage(0), 0);
+    load("8/8/4k3/8/p7/3K4/8/r1R4B w - - 0 1");
+    EXPECT_EQ(king_position_stage(0), 0);
+}
+
 TEST_F(EndgameTest, OppositeBishopsPullTowardsTheDraw) {
     // Kings d3 and e6 are equally central and off the edge; phase 1.
     king_centre = 0;
@@ -263,7 +341,7 @@ TEST_F(EndgameTest, ThirdRepetition) {
     for (int k = 0; k <= 8; k++) record(k, 100 + k);
     game_pointer = 8;
     record(8, 11);
-    record(6, 11);  // the other side to move: never compared
+    record(6, 11);  // two plies back: never compared
     record(4, 11);
     EXPECT_EQ(game_evt_draw(), 0);
     record(0, 11);

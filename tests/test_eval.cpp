@@ -6,6 +6,7 @@
 #include <cctype>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -229,23 +230,31 @@ TEST_F(EvalTest, MobilityModeAtTheRoot) {
     load_board(START);
     prepare_root();
     bishoppair = 9;
-    EXPECT_EQ(vurdering(), mobilitet[0]);  // no previous ply to compare with
+    // No previous ply: the root's own row stands in for it, and the counts
+    // cancel, in check or not.
+    EXPECT_EQ(vurdering(), 0);
+    king_in_check[0] = 1;
+    EXPECT_EQ(vurdering(), 0);
+    bishoppair = 8;
+    EXPECT_EQ(vurdering(), 0);  // the start position's material balance
 }
 
 TEST_F(EvalTest, ShortClockScoresMobilityAndShiftsTheScore) {
     load_board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w Qkq - 0 1");  // a rook down
     prepare_root();
+    at_ply(1);
+    mobilitet[0] = 20;
+    mobilitet[1] = 30;  // Black's replies at ply 1
     gameinxmin = 5;
     gameinxlimit1 = 20;
     gameinxlimit2 = 5;
     time_left = 10;
-    int32_t mobility_and_material = mobilitet[0] - 500;
-    EXPECT_EQ(vurdering(), mobility_and_material - 400);
+    EXPECT_EQ(vurdering(), (20 - 30) - 500 - 400);
     time_left = 5;
-    EXPECT_EQ(vurdering(), mobility_and_material - 750);
-    // Black to move at the root: ply 0 is Black's, and the shift turns.
+    EXPECT_EQ(vurdering(), (20 - 30) - 500 - 750);
+    // Black to move at the root: ply 1 is White's, and the shift turns.
     start_best_score[0] = 30000;
-    EXPECT_EQ(vurdering(), -mobilitet[0] - 500 + 750);
+    EXPECT_EQ(vurdering(), (30 - 20) - 500 + 750);
     // A score held to the draw is not shifted.
     time_left = 10;
     start_best_score[0] = -30000;
@@ -296,10 +305,23 @@ TEST_F(EvalTest, CheckSequenceHalvesAndIsNotCached) {
     king_in_check[2] = king_in_check[4] = king_in_check[6] = 1;
     tv_nodes = 1;
     EXPECT_EQ(vurdering2(), plain / 2);  // a hit, halved on this line
+    king_in_check[4] = 0;
+    tv_nodes = 4;
+    EXPECT_EQ(vurdering2(), plain);  // the same hit on a line without the sequence
+    king_in_check[4] = 1;
     p[6].idx = 0x7654321;
     tv_nodes = 2;
     EXPECT_EQ(vurdering2(), plain / 2);  // computed and halved
     EXPECT_EQ(check3, 1);
+    EXPECT_EQ(hashny[p[6].idx & static_cast<uint32_t>(hash_maxindex)], EMPTY_EVAL_SLOT);
+
+    // The node evaluated once already at this node count: the memo answers
+    // the halved value, which still must not reach the cache.
+    p[6].idx = 0x2345678;
+    tv_nodes = 3;
+    EXPECT_EQ(vurdering(), plain / 2);
+    EXPECT_EQ(vurdering2(), plain / 2);
+    EXPECT_EQ(count_here1, 1);
     EXPECT_EQ(hashny[p[6].idx & static_cast<uint32_t>(hash_maxindex)], EMPTY_EVAL_SLOT);
     release_hash();
 }
@@ -351,6 +373,15 @@ TEST_F(EvalTest, BishopPairImbalanceAndQueenTerms) {
     EXPECT_EQ(materiel_10_0, 3);
     EXPECT_EQ(vurd_g2 - vurd_g, 3200 * 8 / 200 + 5 * 1 * 7);
     EXPECT_EQ(vurd_i, vurd_g2);
+
+    // The same with White behind: a bishop (8 * -320 * 8 / 200, rounded
+    // toward zero), and a rook in phase 3.
+    score("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RN1QKBNR w KQkq - 0 1");
+    EXPECT_EQ(vurd_f - vurd_c, -(7 * 20 / 13));
+    EXPECT_EQ(vurd_g2 - vurd_g, -102);
+    score("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w - - 0 1");
+    EXPECT_EQ(materiel_10_0, 3);
+    EXPECT_EQ(vurd_g2 - vurd_g, -3200 * 8 / 200 + 5 * -1 * 7);
 }
 
 TEST_F(EvalTest, KingShelterWeight) {
@@ -412,8 +443,11 @@ TEST_F(EvalTest, LateBonuses) {
 }
 
 TEST_F(EvalTest, NoRookTermsWithoutRookPlacement) {
+    const char* position = "r3k2r/pp3ppp/2n1bn2/q7/3P4/2N1BN2/PP3PPP/R2QK2R w KQkq - 0 1";
+    score(position);
+    ASSERT_NE(vrook, 0);
     rook_placement = 0;
-    score("r3k2r/pp3ppp/2n1bn2/q7/3P4/2N1BN2/PP3PPP/R2QK2R w KQkq - 0 1");
+    score(position);
     EXPECT_EQ(vurd_g, vurd_h);
     EXPECT_EQ(vurd_g2, vurd_h);
     EXPECT_EQ(vurd_i, vurd_h);
@@ -426,6 +460,7 @@ TEST_F(EvalTest, NoRookTermsWithoutRookPlacement) {
     EXPECT_EQ(out.find("3paw="), std::string::npos) << out;
     EXPECT_EQ(out.find("QbackOp="), std::string::npos) << out;
     EXPECT_EQ(out.find("bonus="), std::string::npos) << out;
+    EXPECT_NE(out.find(" rook=0 10 10 -10 -10"), std::string::npos) << out;
 }
 
 TEST_F(EvalTest, ColourFlipNegatesTheScore) {
@@ -463,24 +498,98 @@ TEST_F(EvalTest, ColourFlipNegatesTheScore) {
     }
 }
 
-// Terms that are deliberately not colour mirrors.
-TEST_F(EvalTest, ColourFlipExceptionsStayAsymmetric) {
-    const char* positions[] = {
-        // the black rooks' own-pawn rule
-        START,
-        // Black's shelter counts the square in front of the king's
-        // neighbour on every rank, White's only on ranks 1 and 2
-        "1nbqkbn1/pppp1ppp/8/8/3P4/4K3/PPP2PPP/1NBQ1BN1 w - - 0 1",
-        // the mating drive pushes the losing king toward h8 or a1
-        "8/8/8/4k3/8/8/8/3QK3 w - - 0 1",
-        // of two queens the higher square comes first: for White the more
-        // advanced queen, for Black the less advanced one
-        "r2qk3/8/8/3Q4/8/8/8/3QK3 w - - 0 1",
+// Terms that are deliberately not colour mirrors. For each position the
+// score of every stage plus that of the flipped position must be 0, except
+// for the stages named, which must differ by exactly the hand-computed amount
+// of the asymmetric rule; so no other asymmetry can hide behind it.
+enum Stage {
+    MATERIAL,
+    OPENING,
+    RANDOM,
+    SHELTER,
+    PAIR,
+    PROXIMITY,
+    PINS,
+    MOBILITY,
+    CENTRE,
+    PAWNS,
+    ROOKS,
+    IMBALANCE,
+    QUEEN_OR_ROOK_COUNT,
+    ENDGAME,
+    BONUS,
+    FINAL,
+    RAW_SHELTER,
+    STAGES
+};
+
+std::vector<int32_t> stages(int32_t v) {
+    return {vurd_a,
+            vurd_a2 - vurd_a,
+            vurd_b - vurd_a2,
+            vurd_c - vurd_b,
+            vurd_f - vurd_c,
+            vurd_d - vurd_f,
+            vurd_e - vurd_d,
+            vurd_e2 - vurd_e,
+            vurd_f2 - vurd_e2,
+            vurd_h - vurd_f2,
+            vurd_g - vurd_h,
+            vurd_g2 - vurd_g,
+            vurd_i - vurd_g2,
+            vurd_j - vurd_i,
+            vbonus,
+            v - vurd_j - vbonus,
+            wkingsaf + bkingsaf};
+}
+
+TEST_F(EvalTest, ColourFlipExceptionsAreExactlyTheNamedRules) {
+    const struct {
+        const char* position;
+        std::vector<std::pair<Stage, int32_t>> asymmetry;  // stage, original + flipped
+    } cases[] = {
+        // The black rooks a8 and h8 have a free square in front of their
+        // own pawn: -(7 - |4 - 1|) - (7 - |4 - 8|), which White's do not get.
+        {START, {{ROOKS, 2 * ((-4 - 3) * 14 / 20)}}},
+        // Black's shelter counts a man in front of the king's neighbour on
+        // every rank, White's only on ranks 1 and 2: the white king e3 with
+        // d4 gets nothing, the flipped black king e6 with d5 gets -4.
+        // Phase 7, one queen a side: (1 + 28 + 1) * sum * 5 / 240.
+        {"1nbqkbn1/pppp1ppp/8/8/3P4/4K3/PPP2PPP/1NBQ1BN1 w - - 0 1",
+         {{RAW_SHELTER, -4}, {SHELTER, 30 * (8 - 14) * 5 / 240 + 30 * (14 - 12) * 5 / 240}}},
+        // The mating drive pushes a losing black king toward h8 and a losing
+        // white king toward a1: black king e5, 4 from the white king e1:
+        // 3 * (25 + 25) - 4 * 4; flipped, the white king e4, 4 from e8:
+        // -3 * (25 + 16) + 4 * 4.
+        {"8/8/8/4k3/8/8/8/3QK3 w - - 0 1", {{ENDGAME, (150 - 16) + (-123 + 16)}}},
+        // Of two queens the higher square comes first, for White the more
+        // advanced one (d5), for Black the less advanced one (d8 before d4).
+        // The first queen decides the early-queen pattern (Black's d8 is
+        // -32; flipped, White's d1 +32 and Black's d8 -32) with black_8 3,
+        // and the queen's proximity: d5 to e8 is 4 steps (3 * 4), the rook
+        // a8 to e1 11 (2 * -3); flipped the rook a1 to e8 (2 * -3) and the
+        // queen d8 to e1 8 steps (0), all at phase 5. The proximity also
+        // enters the attack bonus.
+        {"r2qk3/8/8/3Q4/8/8/8/3QK3 w - - 0 1",
+         {{OPENING, 3 * -32 * 3 / 64 + 3 * 0 * 3 / 64},
+          {PROXIMITY, (12 + 6) * 14 * 8 / 256 + (-6 - 0) * 14 * 8 / 256},
+          {BONUS, (12 + 6) * 14 * 8 / 256 + (-6 - 0) * 14 * 8 / 256}}},
     };
-    for (const char* position : positions) {
-        int32_t v = score(position);
+    for (const auto& c : cases) {
+        int32_t v = score(c.position);
+        std::vector<int32_t> original = stages(v);
         int32_t root_black_8 = black_8;
-        EXPECT_NE(flipped_score(position, root_black_8), -v) << position;
+        int32_t flipped = flipped_score(c.position, root_black_8);
+        std::vector<int32_t> mirrored = stages(flipped);
+        std::vector<int32_t> expected(STAGES, 0);
+        int32_t total = 0;
+        for (const auto& a : c.asymmetry) {
+            expected[a.first] = a.second;
+            if (a.first != RAW_SHELTER) total += a.second;
+        }
+        for (int i = 0; i < STAGES; i++)
+            EXPECT_EQ(original[i] + mirrored[i], expected[i]) << c.position << " stage " << i;
+        EXPECT_EQ(v + flipped, total) << c.position;
     }
 }
 
@@ -503,6 +612,25 @@ TEST_F(EvalTest, BreakdownPrintOut) {
     show_delvurderinger();
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind(std::string(" v=-9( happens= ") + happens + ") 10/10 ", 0), 0u) << out;
+}
+
+// The score -313 (here from the mobility mode, which leaves the breakdown
+// variables at their reset values) prints every stage in the trace.
+TEST_F(EvalTest, TraceOfAWatchedScore) {
+    load_board(START);
+    prepare_root();
+    at_ply(2);
+    mobilitet[2] = 7;
+    mobilitet[1] = 40;
+    king_in_check[1] = 1;  // 40 * 8
+    bishoppair = 9;
+    testing::internal::CaptureStdout();
+    show_delvurderinger();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, out.find(" v=")),
+              " 3 -313 350 10 25 95 10906 10906 8 8 5 500 (0 0 0 0 0 0 0 0 0  0 0 0 0 0)")
+        << out;
+    EXPECT_EQ(out.substr(out.find(" v=")), " v=-313 10/10 sel=3 rook=0 10 10 -10 -10");
 }
 
 // Knight against bishop: proximity 16 - 4 weighted to 2, the undefended

@@ -14,35 +14,35 @@
 #include "search/search.h"
 #include "settings/settings.h"
 
-namespace {
-
 // Men of each kind, from the piece-list counts.
+namespace {
 struct Counts {
     int P, N, B, R, Q;
 };
+}  // namespace
 
-Counts white_counts() {
+static Counts white_counts() {
     return {piliwp[PILI_COUNT], piliwn[PILI_COUNT], piliwb[PILI_COUNT], piliwr[PILI_COUNT],
             piliwq[PILI_COUNT]};
 }
 
-Counts black_counts() {
+static Counts black_counts() {
     return {pilibp[PILI_COUNT], pilibn[PILI_COUNT], pilibb[PILI_COUNT], pilibr[PILI_COUNT],
             pilibq[PILI_COUNT]};
 }
 
 // 1 for a light square (file and rank of different parity), 0 for dark.
-int square_colour(int s) {
+static int square_colour(int s) {
     return (tabrow[s] + tablin[s]) & 1;
 }
 
-int king_distance(int a, int b) {
+static int king_distance(int a, int b) {
     int dr = std::abs(tabrow[a] - tabrow[b]);
     int df = std::abs(tablin[a] - tablin[b]);
     return dr > df ? dr : df;
 }
 
-int insufficient(const Counts& c, const int8_t* bishops) {
+static int insufficient(const Counts& c, const int8_t* bishops) {
     if (c.Q != 0 || c.R != 0 || c.P != 0) return 0;
     if (c.B == 0 && c.N <= 1) return 1;
     if (c.B == 0 && c.N == 2 && ply >= 4) return 1;
@@ -53,12 +53,12 @@ int insufficient(const Counts& c, const int8_t* bishops) {
 
 // ---- king activity ---------------------------------------------------------
 
-bool file_has_pawn(int f) {
+static bool file_has_pawn(int f) {
     return f >= 1 && f <= 8 && wbauern[f] + sbauern[f] > 0;
 }
 
 // Longest run of neighbouring files without a pawn of either colour.
-int longest_pawnless_run() {
+static int longest_pawnless_run() {
     int longest = 0, run = 0;
     for (int f = 1; f <= 8; f++) {
         run = file_has_pawn(f) ? 0 : run + 1;
@@ -70,7 +70,7 @@ int longest_pawnless_run() {
 // The late-endgame king term of one king on file f: beside pawns it is paid
 // by the longest pawnless stretch; with no pawn on its own or the
 // neighbouring files it loses by the distance to the pawns.
-int32_t king_near_pawns(int f, int L) {
+static int32_t king_near_pawns(int f, int L) {
     bool own = file_has_pawn(f);
     bool left = f >= 2 && file_has_pawn(f - 1);
     bool right = f <= 7 && file_has_pawn(f + 1);
@@ -83,7 +83,7 @@ int32_t king_near_pawns(int f, int L) {
     return -15 * (dR > dL ? dR : dL);
 }
 
-int32_t king_activity(int32_t v, int m) {
+static int32_t king_activity(int32_t v, int m) {
     if (m <= 2 && tablin[sqwk] != tablin[sqbk]) {
         int L = longest_pawnless_run();
         v += king_near_pawns(tablin[sqwk], L);
@@ -98,12 +98,12 @@ int32_t king_activity(int32_t v, int m) {
 
 // ---- kings on the edge -----------------------------------------------------
 
-bool attacked_by(int side, int x) {
+static bool attacked_by(int side, int x) {
     return side > 0 ? attack_w_min[x] < 8 : attack_b_min[x] > -8;
 }
 
 // True when the escape squares of the king on k are taken by `enemy`.
-bool edge_king_boxed(int k, int enemy) {
+static bool edge_king_boxed(int k, int enemy) {
     auto a = [enemy, k](int d) { return attacked_by(enemy, k + d); };
     switch (edge[k]) {
         case 8:
@@ -126,7 +126,7 @@ bool edge_king_boxed(int k, int enemy) {
 
 // ---- late endgame ----------------------------------------------------------
 
-int32_t opposite_bishops(int32_t v, const Counts& w, const Counts& b) {
+static int32_t opposite_bishops(int32_t v, const Counts& w, const Counts& b) {
     if (w.N == 0 && w.R == 0 && w.Q == 0 && b.N == 0 && b.R == 0 && b.Q == 0) {
         if (v >= 161) return v - 80;
         if (v <= -161) return v + 80;
@@ -139,7 +139,7 @@ int32_t opposite_bishops(int32_t v, const Counts& w, const Counts& b) {
 
 // Material of a side without pawns that is hard to win with against the
 // other side's material: the amount the side's score loses.
-int32_t hard_to_win(const Counts& s, const Counts& o) {
+static int32_t hard_to_win(const Counts& s, const Counts& o) {
     if (s.P != 0) return 0;
     int o_minor = o.N + o.B;
     if (s.Q == 0 && s.R == 0 && s.N == 1 && s.B == 1 && o.P <= 2 && o.R == 0 && o.Q == 0 &&
@@ -159,7 +159,7 @@ int32_t hard_to_win(const Counts& s, const Counts& o) {
     return 0;
 }
 
-int32_t late_endgame(int32_t v) {
+static int32_t late_endgame(int32_t v) {
     Counts w = white_counts(), b = black_counts();
     int32_t D = w_materiel[ply] - b_materiel[ply];
 
@@ -199,8 +199,8 @@ int32_t late_endgame(int32_t v) {
 
 // Black's bishop and rook-file pawns against a white king in the corner of
 // the wrong colour (and, with side -1, the same with colours exchanged).
-int wrong_bishop(const Counts& own, const Counts& other, const int8_t* bishops, const int8_t* pawns,
-                 int side) {
+static int wrong_bishop(const Counts& own, const Counts& other, const int8_t* bishops,
+                        const int8_t* pawns, int side) {
     if (own.R != 0 || own.N != 0 || own.P == 0 || other.P == 0) return 0;
     int32_t defender_material = side > 0 ? w_materiel[ply] : b_materiel[ply];
     if (defender_material > 3 * men_value[PAWN] + men_value[KING]) return 0;
@@ -212,7 +212,8 @@ int wrong_bishop(const Counts& own, const Counts& other, const int8_t* bishops, 
     return all_pawns_on_kingfile(pawns, tablin[corner]);
 }
 
-int rook_against_pawns(const Counts& own, const Counts& other, const int8_t* pawns, int side) {
+static int rook_against_pawns(const Counts& own, const Counts& other, const int8_t* pawns,
+                              int side) {
     if (own.R != 1 || own.N != 0 || own.B != 0 || own.P != 0 || other.P == 0) return 0;
     int32_t defender_material = side > 0 ? w_materiel[ply] : b_materiel[ply];
     if (defender_material > 3 * men_value[PAWN] + men_value[KING]) return 0;
@@ -224,14 +225,14 @@ int rook_against_pawns(const Counts& own, const Counts& other, const int8_t* paw
 }
 
 // The game ends drawn by lack of material when neither side can mate.
-int minor_pieces_dead(int knights, int bishops, const int8_t* bishop_list) {
+static int minor_pieces_dead(int knights, int bishops, const int8_t* bishop_list) {
     if (bishops >= 2 && knights == 0) return bishops_on_diff_sq_colour(bishop_list) == 0;
     if (knights >= 2) return 0;
     if (knights == 1) return bishops == 0;
     return 1;
 }
 
-int repeated_three_times() {
+static int repeated_three_times() {
     if (p[ply].nullmove_ply == 1) return 0;
     int matches = 0;
     for (int k = game_pointer - 4; k >= 0; k -= 2) {
@@ -241,8 +242,6 @@ int repeated_three_times() {
     }
     return 0;
 }
-
-}  // namespace
 
 void set_insufficient_material() {
     w_insufmat = insufficient(white_counts(), piliwb);

@@ -38,17 +38,15 @@ int32_t vrp1 = 0, vrp2 = 0, vrp3 = 0, vrp4 = 0;
 // The running value of the evaluation in progress, White's point of view.
 static int32_t v = 0;
 
-namespace {
-
-int count_of(const int8_t* list) {
+static int count_of(const int8_t* list) {
     return list[PILI_COUNT];
 }
 
-bool clock_short() {
+static bool clock_short() {
     return gameinxmin > 0 && time_left <= gameinxlimit1;
 }
 
-void higher_queen_first(int8_t* queens) {
+static void higher_queen_first(int8_t* queens) {
     if (queens[1] > queens[0]) {
         int8_t t = queens[0];
         queens[0] = queens[1];
@@ -57,17 +55,15 @@ void higher_queen_first(int8_t* queens) {
 }
 
 // Mobility alone (and material) when the clock is short or a test mode asks.
-void mobility_mode(int32_t D) {
+static void mobility_mode(int32_t D) {
     int x = ply;
     if (ply > 1 && mobilitet[ply] == 0) x = ply - 2;
     int32_t a = mobilitet[x];
     if (king_in_check[x] == 1) a *= 8;
-    // At the root there is no previous ply to compare with.
-    int32_t b = 0;
-    if (ply_1 >= 0) {
-        b = mobilitet[ply_1];
-        if (king_in_check[ply_1] == 1) b *= 8;
-    }
+    // At the root there is no previous ply: its own row stands in for it.
+    int prev = ply_1 >= 0 ? ply_1 : 0;
+    int32_t b = mobilitet[prev];
+    if (king_in_check[prev] == 1) b *= 8;
     bool white_root = start_best_score[0] < -29900;
     bool black_root = start_best_score[0] > 29900;
     bool white_to_move = ((ply % 2) == 0 && white_root) || ((ply % 2) == 1 && black_root);
@@ -75,14 +71,14 @@ void mobility_mode(int32_t D) {
     if (clock_short() || bishoppair == 8) v += D;
 }
 
-void opening_terms() {
+static void opening_terms() {
     if (black_8 > 2) v += black_8 * opening_pattern_sum() * wopen / 64;
     vurd_a2 = v;
     if (black_8 > 2 && wrand > 0) v += random_move;
     vurd_b = v;
 }
 
-void king_shelter_term() {
+static void king_shelter_term() {
     if (materiel_10_0 > 2) {
         if (chess_variant != 12) {
             king_shelter();
@@ -96,20 +92,20 @@ void king_shelter_term() {
     vurd_c = v;
 }
 
-void bishop_pair_term() {
+static void bishop_pair_term() {
     int32_t k = 13 - std::abs(10 - count_of(piliwp) - count_of(pilibp));
     if (count_of(piliwb) >= 2) v += k * bishoppair / 13;
     if (count_of(pilibb) >= 2) v -= k * bishoppair / 13;
     vurd_f = v;
 }
 
-void proximity_term() {
+static void proximity_term() {
     if (P_near_enemy_K != 0) v += piece_proximity() * P_near_enemy_K * (materiel_10_0 + 3) / 256;
     vurd_d = v;
 }
 
 // Cover and lines of the first two men of each kind of one side.
-void visit_pieces(int side) {
+static void visit_pieces(int side) {
     const int8_t* knights = side > 0 ? piliwn : pilibn;
     const int8_t* bishops = side > 0 ? piliwb : pilibb;
     const int8_t* rooks = side > 0 ? piliwr : pilibr;
@@ -138,7 +134,7 @@ void visit_pieces(int side) {
     }
 }
 
-void activity_terms() {
+static void activity_terms() {
     wpin = wcover = mobility = mobility_free_sq = 0;
     m100 = materiel_10_0;
     visit_pieces(1);
@@ -154,14 +150,14 @@ void activity_terms() {
     vurd_f2 = v;
 }
 
-void pawn_term() {
+static void pawn_term() {
     int32_t weighted = pawn_structure() * wpawn / 32;
     if (std::abs(weighted) > maxpawn) maxpawn = std::abs(weighted);
     v += weighted;
     vurd_h = v;
 }
 
-void rook_term_scaled() {
+static void rook_term_scaled() {
     vrook = 0;
     vrp1 = vrp2 = vrp3 = vrp4 = 0;
     int32_t* white_slots[2] = {&vrp1, &vrp2};
@@ -181,7 +177,7 @@ void rook_term_scaled() {
     vurd_g = v;
 }
 
-void imbalance_term() {
+static void imbalance_term() {
     int32_t pawn = men_value[PAWN];
     int32_t Pw = count_of(piliwp), Pb = count_of(pilibp);
     int32_t E = (w_materiel[ply] - Pw * pawn) - (b_materiel[ply] - Pb * pawn);
@@ -195,7 +191,7 @@ void imbalance_term() {
         v += 8 * E * Pw / 200;
 }
 
-void rook_count_or_queen_term() {
+static void rook_count_or_queen_term() {
     int32_t Rw = count_of(piliwr), Rb = count_of(pilibr);
     if (Rw != Rb && materiel_10_0 <= 7) {
         v += 5 * (Rw - Rb) * (10 - materiel_10_0);
@@ -210,7 +206,7 @@ void rook_count_or_queen_term() {
     vurd_i = v;
 }
 
-void late_bonuses(int32_t D) {
+static void late_bonuses(int32_t D) {
     if (std::abs(D) > 150) vbonus += (D / 10) * (10 - materiel_10_0) / 10;
     int32_t mob = vurd_e2 - vurd_e, cen = vurd_f2 - vurd_e2, near = vurd_d - vurd_f;
     if (mob > 20 && bkingsaf >= -49) {
@@ -227,7 +223,7 @@ void late_bonuses(int32_t D) {
 
 // The same side in check at three of its turns in a row with the material
 // unchanged: the line is a check sequence that may lead nowhere.
-bool check_sequence() {
+static bool check_sequence() {
     if (ply <= 4) return false;
     int x;
     if (king_in_check[ply] == 1)
@@ -243,7 +239,7 @@ bool check_sequence() {
 
 // While the breakdown is being printed: the ply and the score, and for two
 // scores that once needed watching every stage.
-void print_trace() {
+static void print_trace() {
     printf(" %d %d", ply + 1, v);
     if (v != -313 && v != -413) return;
     printf(" %d %d %d %d %d %d %d %d %d %d ", king_centre, materiel_10_0, sqwk, sqbk,
@@ -254,7 +250,7 @@ void print_trace() {
 }
 
 // Draws by material and the clock shift; every path of vurdering ends here.
-int32_t final_stage() {
+static int32_t final_stage() {
     bool drawn = (b_insufmat == 1 && v < draw_score) || (w_insufmat == 1 && v > draw_score);
     if (!drawn && v != draw_score && draw_recognized(v)) drawn = true;
     if (drawn) {
@@ -271,20 +267,20 @@ int32_t final_stage() {
     return v;
 }
 
-}  // namespace
-
 int32_t vurdering() {
     higher_queen_first(piliwq);
     higher_queen_first(pilibq);
-    check3 = 0;
     sum_centre = 0;
 
-    // node memo: the same node is not evaluated twice in a row
+    // node memo: the same node is not evaluated twice in a row. check3 keeps
+    // the mark of the call that computed v_old, so that a halved value
+    // answered here is not stored in the evaluation cache either.
     if (tv_nodes == tv_nodes_old && tv_nodes > 0) {
         count_here1++;
         return v_old;
     }
     tv_nodes_old = tv_nodes;
+    check3 = 0;
 
     w_insufmat = b_insufmat = 0;
     if (variant == 0) set_insufficient_material();
@@ -310,6 +306,8 @@ int32_t vurdering() {
     activity_terms();
     pawn_term();
     if (rook_placement == 0) {
+        // no rook term: the print-out must not show an earlier position's
+        vrook = vrp1 = vrp2 = vrp3 = vrp4 = 0;
         vurd_g = vurd_g2 = vurd_i = vurd_j = v;
         return final_stage();
     }
