@@ -12,15 +12,33 @@
 #include "board/variants.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
+#include "eval/activity.h"
+#include "eval/eval.h"
 #include "search/search.h"
+#include "settings/settings.h"
 
-// Sets up the position at ply 0 and fills both attack tables as the search
-// does after a move: the attack pass of the side that moved, then the full
-// generation of the side to move.
-inline void load_with_attacks(const std::string& position) {
+// Restores the start-up state of every module the evaluation reads.
+inline void reset_eval_modules() {
+    reset_board();
+    reset_variants();
+    reset_attack();
+    reset_movegen();
+    reset_settings();
+    reset_eval();
+    reset_activity();
+}
+
+// Sets up the position at ply 0 with the direction table built.
+inline void load_position(const std::string& position) {
     strlcpy(xxx, position.c_str());
     ASSERT_TRUE(make_array_ply_zero()) << position;
     build_tab_dir();
+}
+
+// Fills both attack tables at ply 0 as the search does after a move: the
+// attack pass of the side that moved, then the full generation of the side
+// to move. Returns 1 when the side to move is in check.
+inline int8_t fill_attack_tables() {
     ply = 0;
     ply_1 = -1;
     checking_direction1 = checking_direction2 = 0;
@@ -31,8 +49,15 @@ inline void load_with_attacks(const std::string& position) {
     generate_moves();
     wh_bl = static_cast<int8_t>(-wh_bl);
     turn_sqavoid(1);
+    int8_t in_check = checking_direction1 != 0 ? 1 : 0;
     make_move_array_basis();
-    ASSERT_EQ(make2_move_status, 0) << "the side to move can take the king in " << position;
+    EXPECT_EQ(make2_move_status, 0) << "the side to move can take the king";
+    return in_check;
+}
+
+inline void load_with_attacks(const std::string& position) {
+    load_position(position);
+    fill_attack_tables();
 }
 
 // The colour-flipped FEN: ranks mirrored, colours, side to move, castling

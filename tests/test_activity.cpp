@@ -18,13 +18,7 @@ namespace {
 class ActivityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_board();
-        reset_variants();
-        reset_attack();
-        reset_movegen();
-        reset_settings();
-        reset_eval();
-        reset_activity();
+        reset_eval_modules();
     }
 
     // Loads the position with both attack tables filled, at full material.

@@ -15,40 +15,21 @@
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "settings/settings.h"
+#include "eval_position.h"
 
 namespace {
 
 class EndgameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_board();
-        reset_variants();
-        reset_attack();
-        reset_movegen();
-        reset_settings();
-        reset_eval();
-        reset_activity();
+        reset_eval_modules();
         game_pointer = -1;
         draw_score = 0;
     }
 
     // Loads the position with both attack tables filled and the phase set.
     static void load(const char* position) {
-        strlcpy(xxx, position);
-        ASSERT_TRUE(make_array_ply_zero());
-        build_tab_dir();
-        ply = 0;
-        ply_1 = -1;
-        checking_direction1 = checking_direction2 = 0;
-        sq_checking_man = sq_checked_king = 0;
-        make2_move_status = 0;
-        wh_bl = static_cast<int8_t>(-wh_bl);
-        gen_moves_mode = MODE_ATTACK;
-        generate_moves();
-        wh_bl = static_cast<int8_t>(-wh_bl);
-        turn_sqavoid(1);
-        make_move_array_basis();
-        ASSERT_EQ(make2_move_status, 0) << "the side to move can take the king";
+        load_with_attacks(position);
         materiel_10_0 = (w_materiel[0] + b_materiel[0] - two_kings) / (startmateriel / 10);
         if (materiel_10_0 > 10) materiel_10_0 = 10;
     }

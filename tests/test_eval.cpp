@@ -2,9 +2,6 @@
 // the colour symmetry of the score and the breakdown print-out.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,35 +20,11 @@
 #include "search/search.h"
 #include "settings/settings.h"
 #include "timecontrol/clock.h"
+#include "eval_position.h"
 
 namespace {
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// The colour-flipped position string: ranks mirrored, colours and the side
-// to move swapped, castling rights and the en-passant square mirrored.
-std::string flip(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string board, side, castling = "-", ep = "-";
-    in >> board >> side >> castling >> ep;
-    std::vector<std::string> ranks;
-    std::stringstream rows(board);
-    for (std::string r; std::getline(rows, r, '/');) ranks.push_back(r);
-    std::reverse(ranks.begin(), ranks.end());
-    std::string out;
-    for (size_t i = 0; i < ranks.size(); i++) {
-        for (char c : ranks[i])
-            out += std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c));
-        if (i + 1 < ranks.size()) out += '/';
-    }
-    std::string rights;
-    for (char c : std::string("kqKQ"))
-        if (castling.find(c) != std::string::npos)
-            rights += char(std::isupper(c) ? std::tolower(c) : std::toupper(c));
-    if (rights.empty()) rights = "-";
-    if (ep != "-") ep[1] = char('9' - (ep[1] - '0'));
-    return out + " " + (side == "w" ? "b" : "w") + " " + rights + " " + ep + " 0 1";
-}
 
 int8_t mirror_square(int8_t s) {
     return s == 0 ? 0 : square_of(tablin[s], 9 - tabrow[s]);
@@ -60,13 +33,7 @@ int8_t mirror_square(int8_t s) {
 class EvalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_board();
-        reset_variants();
-        reset_attack();
-        reset_movegen();
-        reset_settings();
-        reset_eval();
-        reset_activity();
+        reset_eval_modules();
         tv_nodes = 0;
         first_sel_ply = 0;
         draw_score = 0;
@@ -75,30 +42,11 @@ protected:
         iteration = 0;
     }
 
-    static void load_board(const std::string& position) {
-        strlcpy(xxx, position.c_str());
-        ASSERT_TRUE(make_array_ply_zero()) << position;
-        build_tab_dir();
-    }
+    static void load_board(const std::string& position) { load_position(position); }
 
-    // Both attack tables as the search leaves them at a node: the attack
-    // pass of the side that moved, then the full generation of the side to
-    // move; the root state the evaluation reads.
+    // The root state the evaluation reads, with both attack tables filled.
     static void prepare_root() {
-        ply = 0;
-        ply_1 = -1;
-        checking_direction1 = checking_direction2 = 0;
-        sq_checking_man = sq_checked_king = 0;
-        make2_move_status = 0;
-        wh_bl = static_cast<int8_t>(-wh_bl);
-        gen_moves_mode = MODE_ATTACK;
-        generate_moves();
-        wh_bl = static_cast<int8_t>(-wh_bl);
-        turn_sqavoid(1);
-        int8_t in_check = checking_direction1 != 0 ? 1 : 0;
-        make_move_array_basis();
-        ASSERT_EQ(make2_move_status, 0) << "the side to move can take the king";
-        king_in_check[0] = in_check;
+        king_in_check[0] = fill_attack_tables();
         start_best_score[0] = wh_bl > 0 ? -30000 : 30000;
         black_8 = count_black_8_row();
     }
@@ -117,7 +65,7 @@ protected:
                              pilibp, pilibn, pilibb, pilibr, pilibq};
         int8_t saved[10][PILI_SIZE];
         for (int i = 0; i < 10; i++) std::copy(lists[i], lists[i] + PILI_SIZE, saved[i]);
-        load_board(flip(position));
+        load_board(flip_fen(position));
         for (int i = 0; i < 10; i++)
             for (int j = 0; j < PILI_COUNT; j++)
                 lists[(i + 5) % 10][j] = mirror_square(saved[i][j]);
@@ -494,7 +442,7 @@ TEST_F(EvalTest, ColourFlipNegatesTheScore) {
     for (const char* position : positions) {
         int32_t v = score(position);
         int32_t root_black_8 = black_8;
-        EXPECT_EQ(flipped_score(position, root_black_8), -v) << position << " / " << flip(position);
+        EXPECT_EQ(flipped_score(position, root_black_8), -v) << position << " / " << flip_fen(position);
     }
 }
 
