@@ -48,6 +48,10 @@ protected:
         make2_move_status = 0;
         scoretohash = NO_SCORE_TO_HASH;
         plus3 = 0;
+        for (int i = 0; i < MAXPLY; i++) {
+            is_this_a_sel_ply[i] = 0;
+            sel_delay[i] = 0;
+        }
     }
 
     static void load(const char* position) {
