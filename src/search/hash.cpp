@@ -47,9 +47,11 @@ static_assert(HASH_ENTRIES * (sizeof(HashEntry) + 3 * sizeof(uint32_t)) <= HASH_
 
 // The three words of one key element: one each from randi_idx, randi_idx2
 // and randi_id.
+namespace {
 struct KeyWords {
     uint32_t idx, idx2, id;
 };
+}  // namespace
 
 static void xor_into(uint32_t& idx, uint32_t& idx2, uint32_t& id, const KeyWords& w) {
     idx ^= w.idx;
