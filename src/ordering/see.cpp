@@ -515,9 +515,9 @@ int8_t quiet_position() {
     int8_t* lists[4] = {
         pili_for(static_cast<int8_t>(QUEEN * side)), pili_for(static_cast<int8_t>(ROOK * side)),
         pili_for(static_cast<int8_t>(BISHOP * side)), pili_for(static_cast<int8_t>(KNIGHT * side))};
+    void (*hanging_test)(int8_t) = side > 0 ? new_is_w_piece_quiet : new_is_b_piece_quiet;
     for (int8_t* list : lists)
-        for (int i = 0; list[i] != 0 && quiet != 0; i++)
-            side > 0 ? new_is_w_piece_quiet(list[i]) : new_is_b_piece_quiet(list[i]);
+        for (int i = 0; list[i] != 0 && quiet != 0; i++) hanging_test(list[i]);
     if (quiet == 0) return 0;
     if (bishoppair == 15) return quiet;
     if (ply < 1) return quiet;  // no opponent's move in the line
