@@ -204,6 +204,30 @@ TEST_F(SeeTest, RookOnTheLineBlocksFromOneSideOnly) {
     EXPECT_EQ(new_SEE[95], 250);
 }
 
+TEST_F(SeeTest, PawnBesideOnTheRankFollowsTheSignOfTheStep) {
+    // The T-line walk passes an own pawn on its first square when the step
+    // points down the board for White and up for Black: along a rank that
+    // is no mirror. White: the queen's walk towards e4 passes the f4 pawn
+    // (step -1) and the threat is recomputed from the board (900).
+    load("8/1K6/8/4Rp2/1b3PQ1/3q4/n7/k7/w");
+    w_find_start_SEE(57);
+    EXPECT_EQ(start_SEE[57], 1000);
+    sq_worst1 = sq_worst2 = 0;
+    trial(65, 55);  // Re5-e4
+    w_find_SEE(57);
+    EXPECT_EQ(new_SEE[57], 900);
+    prefr = 0;
+
+    // The mirror image: the f5 pawn stops Black's walk (step -1), KEEP.
+    load("K7/N7/3Q4/1B3pq1/4rP2/8/1k6/8/b");
+    b_find_start_SEE(67);
+    EXPECT_EQ(start_SEE[67], 1000);
+    sq_worst1 = sq_worst2 = 0;
+    trial(55, 65);  // Re4-e5
+    b_find_SEE(67);
+    EXPECT_EQ(new_SEE[67], 1000);
+}
+
 TEST_F(SeeTest, TrialThreatsOfKingAndPawnMoves) {
     const struct {
         const char* position;
