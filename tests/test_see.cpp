@@ -228,6 +228,32 @@ TEST_F(SeeTest, PawnBesideOnTheRankFollowsTheSignOfTheStep) {
     EXPECT_EQ(new_SEE[67], 1000);
 }
 
+TEST_F(SeeTest, WalkFromTheManTowardsTheToSquare) {
+    // The e1 knight is attacked along the e-file or the diagonal; its start
+    // threat is set to 77 so that a KEEP shows. A recomputed threat is the
+    // exchange on the board after the trial move.
+    const struct {
+        const char* position;
+        int8_t from, to;
+        int32_t after;
+        const char* what;
+    } cases[] = {
+        {"k7/8/8/R3r3/8/8/8/4N2K/w", 61, 65, 0, "the captured rook attacked e1 along the file"},
+        {"k7/8/8/4r1B1/8/8/8/4N2K/w", 67, 45, 0, "a bishop on e3 blocks the rook behind it"},
+        {"k7/8/8/4n1B1/7b/8/8/4N2K/w", 67, 45, 77,
+         "behind e3 a knight: nothing changes on the file"},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        start_SEE[25] = 77;
+        sq_worst1 = sq_worst2 = 0;
+        trial(c.from, c.to);
+        w_find_SEE(25);
+        EXPECT_EQ(new_SEE[25], c.after) << c.what;
+        prefr = 0;
+    }
+}
+
 TEST_F(SeeTest, TrialThreatsOfKingAndPawnMoves) {
     const struct {
         const char* position;
