@@ -62,6 +62,8 @@ void collect_attackers(int8_t s, Attackers& a) {
     memset(a.front, 0, sizeof a.front);
     for (int list = 0; list < 8; list++) {
         const bool straight = list < 4;
+        // The orthodox line steps, in shatranj as well, where the bishop's
+        // descriptor holds the alfil's two-square leaps.
         const int d = straight ? nc_rook[1 + list] : nc_bishop[1 + list - 4];
         for (int t = s + d, first = 1;; t += d, first = 0) {
             const int8_t c = sq[t];
