@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "console/display.h"
 #include "engine/game.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
@@ -47,6 +48,10 @@ protected:
         make2_move_status = 0;
         scoretohash = NO_SCORE_TO_HASH;
         plus3 = 0;
+        for (int i = 0; i < MAXPLY; i++) {
+            is_this_a_sel_ply[i] = 0;
+            sel_delay[i] = 0;
+        }
     }
 
     static void load(const char* position) {
@@ -499,6 +504,30 @@ TEST_F(HashTableTest, LeafRuleByKindOfScore) {
         EXPECT_EQ(plus3, c.answer == 1 ? 3 : 0);
     }
     EXPECT_EQ(hashHitSw10, 2);  // ply 1, iteration 1
+}
+
+TEST_F(HashTableTest, TraceLinesOfReadsAndWrites) {
+    store(40, 85, 65);  // e7-e5, hash depth 1 - 3 + 70 = 68, kind 1
+    const uint32_t slot = p[1].idx & static_cast<uint32_t>(hash_maxindex);
+    fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    discztrace = 5;
+    printhash = 1;
+    probe_hash(-1);
+    store(40, 85, 65);  // the same entry again: skipped
+    store(41, 85, 65);
+    rewind(fp);
+    char text[512] = {0};
+    fread(text, 1, sizeof text - 1, fp);
+    fclose(fp);
+    fp = nullptr;
+    discztrace = 0;
+    printhash = 0;
+    char expected[512];
+    snprintf(expected, sizeof expected,
+             " (H-read: %12u m= e7e5 40 0 68 1 1) NoWrite (H-write: %12u m= e7e5 41 0 68 1 1)",
+             slot, slot);
+    EXPECT_STREQ(text, expected);
 }
 
 TEST(HashStartUp, TableOffSkipsSelfTestAndSizeLines) {

@@ -228,6 +228,88 @@ TEST_F(PreevalTest, StandPatNodeKeepsOnlySelectedMoves) {
     EXPECT_EQ(value_of(45, 64), -31987);
 }
 
+TEST_F(PreevalTest, EscapeAndDestinationTermsAfterTheTableMove) {
+    // The d4 knight is attacked by the e5 pawn and undefended; the table move
+    // Nd4-b5 comes first, so every later knight move is valued without the
+    // trial: escape 20 - 2 + 290 = 308 for each of them.
+    hash.fr = 54;
+    hash.to = 62;
+    preevaluate("kr6/8/8/4p3/3N4/8/8/7K/w");
+    EXPECT_EQ(find(54, 62), 0);
+    EXPECT_EQ(value_of(54, 62), 30002);
+    // Nc6: centre 16 - 24, nothing attacks c6
+    EXPECT_EQ(value_of(54, 73), -8 + 308);
+    EXPECT_EQ(move_premat[0][find(54, 73)], 0);
+    // Nb3: centre 12 - 24; the b8 rook takes the knight for nothing:
+    // destination 5 - 20 - 290
+    EXPECT_EQ(value_of(54, 42), -12 + 308 - 305);
+    EXPECT_EQ(move_premat[0][find(54, 42)], -290);
+}
+
+TEST_F(PreevalTest, PawnAdvanceIsNotAMirror) {
+    const struct {
+        const char* position;
+        int8_t from, to;
+        int32_t value;
+        const char* what;
+    } cases[] = {
+        {"7k/8/8/4P3/8/8/8/K7/w", 65, 75, -4 + 76, "white pawn reaches the sixth rank"},
+        {"7k/8/4P3/8/8/8/8/K7/w", 75, 85, -4 + 77, "white pawn reaches the seventh rank"},
+        {"7k/4p3/8/4P3/8/8/8/K7/w", 65, 75, -4 + 76 - 30,
+         "a black pawn in front on the sixth rank"},
+        {"7k/8/8/8/4p3/8/8/K7/b", 55, 45, 4 - 72, "black pawn reaches the third rank"},
+        {"7k/8/8/8/8/4p3/8/K7/b", 45, 35, 4 - 73, "black pawn reaches the second rank"},
+        {"7k/8/8/8/4p3/8/4P3/K7/b", 55, 45, 4 - 72 + 30, "a white pawn in front on the third rank"},
+    };
+    for (const auto& c : cases) {
+        preevaluate(c.position);
+        EXPECT_EQ(value_of(c.from, c.to), c.value) << c.what;
+    }
+}
+
+TEST_F(PreevalTest, KingTermsInTheMiddleGame) {
+    // Full material: phase 10. Ke1-e2: centre 16 - 12, phase -10, upward
+    // step -15 - 10, leaving the first rank +10, not g1, c1 or b1 -15.
+    preevaluate("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(value_of(25, 35), 4 - 10 - 25 + 10 - 15);
+}
+
+TEST_F(PreevalTest, WorstThreatScanStopsAboveTwoHundredFifty) {
+    // A list of one king move. The worst square keeps its start threat;
+    // above 250 the scan stops there, at 250 it goes on to the other men.
+    const struct {
+        const char* position;
+        int8_t worst, other;
+        int32_t threat, centre_and_phase;
+        bool other_scanned;
+    } cases[] = {
+        // queen d5 hit by the e6 pawn (1000); rook a1 hanging to the a8 rook
+        {"r6k/8/4p3/3Q4/8/8/8/R6K/w", 64, 21, 1000, 4 - 2, false},
+        // knight d5 hit by the e6 pawn (250); bishop c1 not attacked
+        {"7k/8/4p3/3N4/8/8/8/2B4K/w", 64, 23, 250, 4 - 0, true},
+    };
+    for (const auto& c : cases) {
+        generate(c.position);
+        move_fr[0][0] = 28;
+        move_to[0][0] = 38;  // Kh1-h2
+        move_fr[0][1] = END_OF_MOVES;
+        new_SEE[c.other] = -5;
+        make_move_array_extra();
+        EXPECT_EQ(sq_worst1, c.worst) << c.position;
+        EXPECT_EQ(new_SEE[c.worst], c.threat) << c.position;
+        EXPECT_EQ(new_SEE[c.other] != -5, c.other_scanned) << c.position;
+        EXPECT_EQ(move_value[0][0], c.centre_and_phase - c.threat) << c.position;
+        EXPECT_EQ(move_premat[0][0], -c.threat) << c.position;
+    }
+}
+
+TEST_F(PreevalTest, SelMoveForkWithMagicNumber14) {
+    generate("4k3/8/8/1n6/8/2P5/8/4K3/w");
+    EXPECT_EQ(sel_move(43, 53), 0);  // c3-c4 hits the b5 knight only
+    magic = 14;
+    EXPECT_EQ(sel_move(43, 53), 2);
+}
+
 TEST_F(PreevalTest, MeetSliders) {
     const struct {
         const char* position;

@@ -204,6 +204,56 @@ TEST_F(SeeTest, RookOnTheLineBlocksFromOneSideOnly) {
     EXPECT_EQ(new_SEE[95], 250);
 }
 
+TEST_F(SeeTest, PawnBesideOnTheRankFollowsTheSignOfTheStep) {
+    // The T-line walk passes an own pawn on its first square when the step
+    // points down the board for White and up for Black: along a rank that
+    // is no mirror. White: the queen's walk towards e4 passes the f4 pawn
+    // (step -1) and the threat is recomputed from the board (900).
+    load("8/1K6/8/4Rp2/1b3PQ1/3q4/n7/k7/w");
+    w_find_start_SEE(57);
+    EXPECT_EQ(start_SEE[57], 1000);
+    sq_worst1 = sq_worst2 = 0;
+    trial(65, 55);  // Re5-e4
+    w_find_SEE(57);
+    EXPECT_EQ(new_SEE[57], 900);
+    prefr = 0;
+
+    // The mirror image: the f5 pawn stops Black's walk (step -1), KEEP.
+    load("K7/N7/3Q4/1B3pq1/4rP2/8/1k6/8/b");
+    b_find_start_SEE(67);
+    EXPECT_EQ(start_SEE[67], 1000);
+    sq_worst1 = sq_worst2 = 0;
+    trial(55, 65);  // Re4-e5
+    b_find_SEE(67);
+    EXPECT_EQ(new_SEE[67], 1000);
+}
+
+TEST_F(SeeTest, WalkFromTheManTowardsTheToSquare) {
+    // The e1 knight is attacked along the e-file or the diagonal; its start
+    // threat is set to 77 so that a KEEP shows. A recomputed threat is the
+    // exchange on the board after the trial move.
+    const struct {
+        const char* position;
+        int8_t from, to;
+        int32_t after;
+        const char* what;
+    } cases[] = {
+        {"k7/8/8/R3r3/8/8/8/4N2K/w", 61, 65, 0, "the captured rook attacked e1 along the file"},
+        {"k7/8/8/4r1B1/8/8/8/4N2K/w", 67, 45, 0, "a bishop on e3 blocks the rook behind it"},
+        {"k7/8/8/4n1B1/7b/8/8/4N2K/w", 67, 45, 77,
+         "behind e3 a knight: nothing changes on the file"},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        start_SEE[25] = 77;
+        sq_worst1 = sq_worst2 = 0;
+        trial(c.from, c.to);
+        w_find_SEE(25);
+        EXPECT_EQ(new_SEE[25], c.after) << c.what;
+        prefr = 0;
+    }
+}
+
 TEST_F(SeeTest, TrialThreatsOfKingAndPawnMoves) {
     const struct {
         const char* position;

@@ -51,27 +51,10 @@ char rank_digit(int8_t s) {
     return static_cast<char>('0' - 1 + s / 10);
 }
 
-bool is_straight(int d) {
-    return d == 1 || d == -1 || d == 10 || d == -10;
-}
-bool is_diagonal(int d) {
-    return d == 9 || d == -9 || d == 11 || d == -11;
-}
-
 // A tuning factor of magic_number base..base+19, else 7.
 int32_t tuning(int32_t base) {
     int32_t t = magic - base;
     return t >= 0 && t <= 19 ? t : 7;
-}
-
-// Cheapest attacker of s (2..7, 8 none) of the enemy of side S, and of S.
-template <int S>
-int enemy_attacker(int8_t s) {
-    return S > 0 ? -attack_b_min[s] : attack_w_min[s];
-}
-template <int S>
-int own_attacker(int8_t s) {
-    return S > 0 ? attack_w_min[s] : -attack_b_min[s];
 }
 
 // The square a move lands on: a promotion code of side S decoded.
@@ -89,14 +72,14 @@ int8_t meet_qrb(int8_t a, int8_t b) {
     int t = a + d;
     while (sq[t] == EMPTY) t += d;
     const int8_t c = sq[t];
-    const bool slider =
-        c == QUEEN * S || (c == ROOK * S && is_straight(d)) || (c == BISHOP * S && is_diagonal(d));
+    const bool slider = c == QUEEN * S || (c == ROOK * S && is_straight_step(d)) ||
+                        (c == BISHOP * S && is_diagonal_step(d));
     if (!slider) return 0;
     t += d;
     while (sq[t] == EMPTY) t += d;
     const int8_t c2 = sq[t];
-    if (c2 == -QUEEN * S || (c2 == -ROOK * S && is_straight(d)) ||
-        (c2 == -BISHOP * S && is_diagonal(d)))
+    if (c2 == -QUEEN * S || (c2 == -ROOK * S && is_straight_step(d)) ||
+        (c2 == -BISHOP * S && is_diagonal_step(d)))
         return -1;
     return c;
 }

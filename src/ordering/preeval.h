@@ -33,9 +33,10 @@ void make_move_array_extra();
 int32_t pre_val();
 
 // Looking from b through a: 4, 5 or 6 when the first man behind a is a white
-// bishop (diagonal), rook (straight) or queen, -1 when behind that man a
-// black one of the same kind acts along the line, else 0. meet_b_qrb is the
-// same for black (the negative code of the black man, or -1).
+// bishop (diagonal), rook (straight) or queen, -1 when the next man behind
+// that one is a black queen, rook or bishop acting along the same line, else
+// 0. A knight's leap from b to a is walked as a step of 21, so only a queen
+// is met. meet_b_qrb is the same for black (the negative code, or -1).
 int8_t meet_w_qrb(int8_t a, int8_t b);
 int8_t meet_b_qrb(int8_t a, int8_t b);
 

@@ -23,20 +23,14 @@ int8_t prefr, preto, pretobefore = EMPTY;
 
 // ---- line helpers ------------------------------------------------------------
 
-static bool is_straight(int d) {
-    return d == 1 || d == -1 || d == 10 || d == -10;
-}
-static bool is_diagonal(int d) {
-    return d == 9 || d == -9 || d == 11 || d == -11;
-}
 static bool is_line(int d) {
-    return is_straight(d) || is_diagonal(d);
+    return is_straight_step(d) || is_diagonal_step(d);
 }
 
 // A queen, or a rook on a straight line, or a bishop on a diagonal.
 static bool acts_along(int8_t code, int d) {
     int k = std::abs(code);
-    return k == QUEEN || (k == ROOK && is_straight(d)) || (k == BISHOP && is_diagonal(d));
+    return k == QUEEN || (k == ROOK && is_straight_step(d)) || (k == BISHOP && is_diagonal_step(d));
 }
 
 static int32_t signed_value(int8_t code) {
@@ -68,6 +62,8 @@ void collect_attackers(int8_t s, Attackers& a) {
     memset(a.front, 0, sizeof a.front);
     for (int list = 0; list < 8; list++) {
         const bool straight = list < 4;
+        // The orthodox line steps, in shatranj as well, where the bishop's
+        // descriptor holds the alfil's two-square leaps.
         const int d = straight ? nc_rook[1 + list] : nc_bishop[1 + list - 4];
         for (int t = s + d, first = 1;; t += d, first = 0) {
             const int8_t c = sq[t];
@@ -213,16 +209,6 @@ int32_t find_SEE_value(int8_t s) {
 
 // ---- start threats ---------------------------------------------------------------
 
-// Cheapest attacker (2..7, 8 none) of the enemy of side S, and of S itself.
-template <int S>
-static int enemy_attacker(int8_t s) {
-    return S > 0 ? -attack_b_min[s] : attack_w_min[s];
-}
-template <int S>
-static int own_attacker(int8_t s) {
-    return S > 0 ? attack_w_min[s] : -attack_b_min[s];
-}
-
 template <int S>
 static void find_start_SEE(int8_t s) {
     const int enemy = enemy_attacker<S>(s), own = own_attacker<S>(s);
@@ -341,8 +327,8 @@ Outcome Trial<S>::from_line_walk() {
         if (c == BORDER) break;
         const int k = std::abs(c);
         if (!beyond) {
-            if (k == KNIGHT || k == KING || (k == ROOK && is_diagonal(f)) ||
-                (k == BISHOP && is_straight(f)))
+            if (k == KNIGHT || k == KING || (k == ROOK && is_diagonal_step(f)) ||
+                (k == BISHOP && is_straight_step(f)))
                 return to_square();
             if (k == PAWN) break;
             if (enemy(c)) enemy_seen = true;
@@ -378,7 +364,8 @@ bool Trial<S>::at_to_square(Outcome& out) {
     if (enemy(PB)) {  // the captured man attacked s along e
         const int k = std::abs(PB);
         const bool pawn_step = S > 0 ? (e == 9 || e == 11) : (e == -9 || e == -11);
-        if (k == QUEEN || (k == ROOK && is_straight(e)) || (k == BISHOP && is_diagonal(e)))
+        if (k == QUEEN || (k == ROOK && is_straight_step(e)) ||
+            (k == BISHOP && is_diagonal_step(e)))
             return true;
         if (k == PAWN && T == s + e && pawn_step) return true;
     }
@@ -431,8 +418,8 @@ Outcome Trial<S>::to_line_walk() {
         if (c == BORDER) return Outcome::KEEP;
         if (beyond) return acts_along(c, e) ? Outcome::RECOMPUTE : Outcome::KEEP;
         const int k = std::abs(c);
-        if (k == KNIGHT || k == PAWN || c == -KING * S || (k == ROOK && is_diagonal(e)) ||
-            (k == BISHOP && is_straight(e)))
+        if (k == KNIGHT || k == PAWN || c == -KING * S || (k == ROOK && is_diagonal_step(e)) ||
+            (k == BISHOP && is_straight_step(e)))
             return Outcome::KEEP;
     }
 }
@@ -530,9 +517,9 @@ int8_t quiet_position() {
     int8_t* lists[4] = {
         pili_for(static_cast<int8_t>(QUEEN * side)), pili_for(static_cast<int8_t>(ROOK * side)),
         pili_for(static_cast<int8_t>(BISHOP * side)), pili_for(static_cast<int8_t>(KNIGHT * side))};
+    void (*hanging_test)(int8_t) = side > 0 ? new_is_w_piece_quiet : new_is_b_piece_quiet;
     for (int8_t* list : lists)
-        for (int i = 0; list[i] != 0 && quiet != 0; i++)
-            side > 0 ? new_is_w_piece_quiet(list[i]) : new_is_b_piece_quiet(list[i]);
+        for (int i = 0; list[i] != 0 && quiet != 0; i++) hanging_test(list[i]);
     if (quiet == 0) return 0;
     if (bishoppair == 15) return quiet;
     if (ply < 1) return quiet;  // no opponent's move in the line

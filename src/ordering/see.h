@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "movegen/attack.h"
+
 // ---- constants -----------------------------------------------------------
 
 constexpr int SEE_LISTS = 11;          // attacker lists: 0..3 straight, 4..7 diagonal, 9/10 knights
@@ -29,6 +31,25 @@ extern int8_t sw_worst;  // 1 while one of the two worst squares is evaluated
 extern int8_t prefr, preto, pretobefore;
 
 // ---- functions -----------------------------------------------------------
+
+// Line steps of the mailbox: straight (a rook's) or diagonal (a bishop's).
+constexpr bool is_straight_step(int d) {
+    return d == 1 || d == -1 || d == 10 || d == -10;
+}
+constexpr bool is_diagonal_step(int d) {
+    return d == 9 || d == -9 || d == 11 || d == -11;
+}
+
+// Cheapest attacker of `square` (absolute code 2..7, 8 when none) among the
+// men of the enemy of side S (1 White, -1 Black), and among S's own men.
+template <int S>
+int enemy_attacker(int8_t square) {
+    return S > 0 ? -attack_b_min[square] : attack_w_min[square];
+}
+template <int S>
+int own_attacker(int8_t square) {
+    return S > 0 ? attack_w_min[square] : -attack_b_min[square];
+}
 
 // Expected loss of the owner of the man on `square`.
 int32_t find_SEE_value(int8_t square);

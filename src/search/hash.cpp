@@ -45,9 +45,51 @@ static_assert(HASH_ENTRIES * (sizeof(HashEntry) + 3 * sizeof(uint32_t)) <= HASH_
 
 // ---- keys ------------------------------------------------------------------
 
-// Words taken from rows that no board square uses.
-static constexpr int SIDE_ROW_IDX = 7, SIDE_COL_IDX = 0;  // id: [0][0]
-static constexpr int EP_COL = 1;                          // [0][1] in all three tables
+// The three words of one key element: one each from randi_idx, randi_idx2
+// and randi_id.
+namespace {
+struct KeyWords {
+    uint32_t idx, idx2, id;
+};
+}  // namespace
+
+static void xor_into(uint32_t& idx, uint32_t& idx2, uint32_t& id, const KeyWords& w) {
+    idx ^= w.idx;
+    idx2 ^= w.idx2;
+    id ^= w.id;
+}
+
+// A man of `code` on `square`.
+static KeyWords man_words(int8_t square, int8_t code) {
+    const int k = key_slot(code);
+    return {randi_idx[square][k], randi_idx2[square][k], randi_id[square][k]};
+}
+
+// The side-to-move, en-passant and castling words come from rows that no
+// board square uses.
+static KeyWords side_words() {
+    return {randi_idx[7][0], randi_idx2[7][0], randi_id[0][0]};
+}
+
+// The en-passant word plus the square number (wrapping 32-bit addition).
+static KeyWords ep_words(int8_t ep_square) {
+    const uint32_t e = static_cast<uint32_t>(ep_square);
+    return {randi_idx[0][1] + e, randi_idx2[0][1] + e, randi_id[0][1] + e};
+}
+
+// Castling flags in key order: white short, white long, black short, black
+// long; flag f has its words at [f + 2][f + 2] of randi_idx and randi_idx2
+// and at [0][f + 2] of randi_id.
+static KeyWords castling_words(int f) {
+    const int row = f + 2;
+    return {randi_idx[row][row], randi_idx2[row][row], randi_id[0][row]};
+}
+static void castling_flags(const PlyRecord& r, int8_t flags[4]) {
+    flags[0] = r.castle_w_short;
+    flags[1] = r.castle_w_long;
+    flags[2] = r.castle_b_short;
+    flags[3] = r.castle_b_long;
+}
 
 int32_t park_miller(int32_t seed) {
     constexpr int32_t modulus = 2147483647, multiplier = 16807;
@@ -90,38 +132,25 @@ void generate_hashkeys() {
 }
 
 void calculate_hashkey() {
-    uint32_t a = 0, b = 0, c = 0;  // idx, idx2, id
-    for (int s = 21; s <= 98; s++) {
-        int8_t code = sq[s];
-        if (!is_man(code)) continue;
-        int k = key_slot(code);
-        a ^= randi_idx[s][k];
-        b ^= randi_idx2[s][k];
-        c ^= randi_id[s][k];
-    }
-    if (wh_bl == -1) {
-        a ^= randi_idx[SIDE_ROW_IDX][SIDE_COL_IDX];
-        b ^= randi_idx2[SIDE_ROW_IDX][SIDE_COL_IDX];
-        c ^= randi_id[0][0];
-    }
+    uint32_t idx = 0, idx2 = 0, id = 0;
+    for (int8_t s = 21; s <= 98; s++)
+        if (is_man(sq[s])) xor_into(idx, idx2, id, man_words(s, sq[s]));
+    if (wh_bl == -1) xor_into(idx, idx2, id, side_words());
     const PlyRecord& r = p[ply];
-    if (r.ep_square != 0) {
-        uint32_t e = static_cast<uint32_t>(r.ep_square);
-        a ^= randi_idx[0][EP_COL] + e;
-        b ^= randi_idx2[0][EP_COL] + e;
-        c ^= randi_id[0][EP_COL] + e;
-    }
-    const int8_t flags[4] = {r.castle_w_short, r.castle_w_long, r.castle_b_short, r.castle_b_long};
-    for (int f = 0; f < 4; f++) {
-        if (flags[f] != 0) continue;
-        int row = f + 2;  // rows 2..5 on the diagonal; id row 0
-        a ^= randi_idx[row][row];
-        b ^= randi_idx2[row][row];
-        c ^= randi_id[0][row];
-    }
-    uli_idx = a;
-    uli_idx2 = b;
-    uli_id = c;
+    if (r.ep_square != 0) xor_into(idx, idx2, id, ep_words(r.ep_square));
+    int8_t flags[4];
+    castling_flags(r, flags);
+    for (int f = 0; f < 4; f++)
+        if (flags[f] == 0) xor_into(idx, idx2, id, castling_words(f));
+    uli_idx = idx;
+    uli_idx2 = idx2;
+    uli_id = id;
+}
+
+// ---- incremental update ------------------------------------------------------
+
+static void xor_working(const KeyWords& w) {
+    xor_into(uli_sletigenx, uli_sletigenx2, uli_sletigen, w);
 }
 
 void hashkey_start_move(int8_t parent_ply) {
@@ -132,16 +161,11 @@ void hashkey_start_move(int8_t parent_ply) {
 }
 
 void hashkey_side() {
-    uli_sletigenx ^= randi_idx[SIDE_ROW_IDX][SIDE_COL_IDX];
-    uli_sletigenx2 ^= randi_idx2[SIDE_ROW_IDX][SIDE_COL_IDX];
-    uli_sletigen ^= randi_id[0][0];
+    xor_working(side_words());
 }
 
 void hashkey_man(int8_t square, int8_t code) {
-    int k = key_slot(code);
-    uli_sletigenx ^= randi_idx[square][k];
-    uli_sletigenx2 ^= randi_idx2[square][k];
-    uli_sletigen ^= randi_id[square][k];
+    xor_working(man_words(square, code));
 }
 
 void hashkey_move_man(int8_t from, int8_t to, int8_t code) {
@@ -150,25 +174,15 @@ void hashkey_move_man(int8_t from, int8_t to, int8_t code) {
 }
 
 void hashkey_ep(int8_t ep_square) {
-    uint32_t e = static_cast<uint32_t>(ep_square);
-    uli_sletigenx ^= randi_idx[0][EP_COL] + e;
-    uli_sletigenx2 ^= randi_idx2[0][EP_COL] + e;
-    uli_sletigen ^= randi_id[0][EP_COL] + e;
+    xor_working(ep_words(ep_square));
 }
 
 void hashkey_castling(int8_t parent_ply, int8_t new_ply) {
-    const PlyRecord& a = p[parent_ply];
-    const PlyRecord& b = p[new_ply];
-    const bool changed[4] = {
-        a.castle_w_short != b.castle_w_short, a.castle_w_long != b.castle_w_long,
-        a.castle_b_short != b.castle_b_short, a.castle_b_long != b.castle_b_long};
-    for (int f = 0; f < 4; f++) {
-        if (!changed[f]) continue;
-        int row = f + 2;
-        uli_sletigenx ^= randi_idx[row][row];
-        uli_sletigenx2 ^= randi_idx2[row][row];
-        uli_sletigen ^= randi_id[0][row];
-    }
+    int8_t before[4], after[4];
+    castling_flags(p[parent_ply], before);
+    castling_flags(p[new_ply], after);
+    for (int f = 0; f < 4; f++)
+        if (before[f] != after[f]) xor_working(castling_words(f));
 }
 
 void hashkey_store(int8_t to_ply) {
