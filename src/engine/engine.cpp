@@ -50,6 +50,8 @@ static constexpr CommandWord command_words[] = {
     {"?", Command::QUESTION},    {"xboard", Command::XBOARD},
 };
 
+static int saved_info_out;  // the menus' information level outside the loop
+
 static LineResult other_word();
 
 // Runs a recognised command. A few words ("ping", "told", "quit" in analysis
@@ -79,11 +81,13 @@ static LineResult run_command(Command command) {
             select_variant();
             new_game();
             intern = -1;
+            // The ICS greeting joins here with the protocol module.
             return LineResult::NEW_CYCLE;
         case Command::FORCE:
             status = STATUS_FORCE;
             return LineResult::NEXT_LINE;
         case Command::XBOARD:
+            // The protocol module answers with its feature line here.
             xboard = 1;
             return LineResult::NEXT_LINE;
         case Command::WHITE:
@@ -185,9 +189,11 @@ static bool read_commands(LineResult& result) {
 }
 
 void play_a_game() {
-    int saved_info_out = info_out;
+    // Put back when a series ends.
+    saved_info_out = info_out;
     info_out = 0;
     gameplay = 1;
+    // The search display's trace switch is cleared here once it exists.
     analyze_on = 0;
     gi = fopen("gameinfo.trc", "w");
     status = STATUS_PLAY;
@@ -204,7 +210,6 @@ void play_a_game() {
         if (!read_commands(result)) break;
         // An engine move (and a series) is played here by the search driver.
     }
-    info_out = saved_info_out;
 }
 
 void reset_engine() {
