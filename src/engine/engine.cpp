@@ -50,6 +50,18 @@ static constexpr CommandWord command_words[] = {
     {"?", Command::QUESTION},    {"xboard", Command::XBOARD},
 };
 
+// Short forms of the series commands; some also set the length of a game.
+struct ShortForm {
+    const char* word;
+    const char* full;
+    int moves;  // engine moves per game, 0 = unchanged
+};
+
+static constexpr ShortForm short_forms[] = {
+    {"sg", "savegames", 0}, {"e16", "everplay", 16}, {"e2", "everplay", 2},
+    {"e60", "everplay", 60}, {"e", "everplay", 0},    {"s", "selfplay", 0},
+};
+
 static int saved_info_out;  // the menus' information level outside the loop
 
 static LineResult other_word();
@@ -126,12 +138,12 @@ static LineResult run_command(Command command) {
 // short forms, else a move.
 static LineResult other_word() {
     // The elapsed time is charged to the side to move here (clock module).
-    if (strcmp(xxx, "sg") == 0) strlcpy(xxx, "savegames");
-    else if (strcmp(xxx, "e16") == 0) { strlcpy(xxx, "everplay"); evermoves_160 = 16; }
-    else if (strcmp(xxx, "e2") == 0) { strlcpy(xxx, "everplay"); evermoves_160 = 2; }
-    else if (strcmp(xxx, "e60") == 0) { strlcpy(xxx, "everplay"); evermoves_160 = 60; }
-    else if (strcmp(xxx, "e") == 0) strlcpy(xxx, "everplay");
-    else if (strcmp(xxx, "s") == 0) strlcpy(xxx, "selfplay");
+    for (const ShortForm& form : short_forms) {
+        if (strcmp(xxx, form.word) != 0) continue;
+        strlcpy(xxx, form.full);
+        if (form.moves != 0) evermoves_160 = form.moves;
+        break;
+    }
 
     if (strcmp(xxx, "savegames") == 0) {
         if (save_games == 0) turn_gamesaving_on();
