@@ -80,7 +80,7 @@ int bioskey() {
     if (ioctl(STDIN_FILENO, FIONREAD, &waiting) < 0) return 1;
     if (waiting > 0) return waiting;
     // Readable with nothing to read: the input has ended or failed.
-    return (pfd.revents & (POLLHUP | POLLERR | POLLNVAL | POLLIN)) ? 1 : 0;
+    return 1;
 }
 
 void catch_sigint(int sig) { signal(sig, catch_sigint); }
