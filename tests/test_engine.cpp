@@ -55,9 +55,14 @@ TEST(EngineEndToEnd, QuitPrintsBannerAndExitsZero) {
 
 TEST(EngineEndToEnd, SettingsFileIsReadBeforeTheBanner) {
     EngineRun without = run_engine("quit\n");
-    EXPECT_EQ(without.output.rfind("\nNo thessik.ini file found - setting internal default values.\n\n", 0), 0u);
+    EXPECT_EQ(without.output.rfind(
+                  "\nNo thessik.ini file found - setting internal default values.\n\n", 0),
+              0u);
     EngineRun with = run_engine("quit\n", "*bishop_pair 30\n");
-    EXPECT_EQ(with.output.rfind("\nthessik.ini found. Loading values....   \n\nbishop pair                  = 30\n", 0), 0u);
+    EXPECT_EQ(
+        with.output.rfind(
+            "\nthessik.ini found. Loading values....   \n\nbishop pair                  = 30\n", 0),
+        0u);
     EXPECT_LT(with.output.find("\ndone. \n"), with.output.find("\nThessik 7.49k"));
 }
 
@@ -66,19 +71,27 @@ TEST(EngineEndToEnd, NewAppliesTheVariantOfTheSettings) {
         const char* key;
         const char* name;
     } variants[] = {
-        {"variant_nightrider", "nightrider"},   {"variant_knightmate", "knightmate"},
-        {"variant_chancellor", "chancellor"},   {"variant_archbishop", "archbishop"},
-        {"variant_knight_as_wazir", "knightwazir"}, {"variant_knight_as_ferz", "knightferz"},
-        {"variant_knight_as_thessik", "knightthessik"}, {"variant_knight_as_alfil", "knightalfil"},
-        {"variant_extinct", "extinct"},         {"variant_gridchess", "gridchess"},
-        {"variant_rooksquare", "rooksquare"},   {"variant_shatranj", "shatranj"},
-        {"variant_fischerandom", "fischerandom"}, {"variant_nocastle", "nocastle"},
+        {"variant_nightrider", "nightrider"},
+        {"variant_knightmate", "knightmate"},
+        {"variant_chancellor", "chancellor"},
+        {"variant_archbishop", "archbishop"},
+        {"variant_knight_as_wazir", "knightwazir"},
+        {"variant_knight_as_ferz", "knightferz"},
+        {"variant_knight_as_thessik", "knightthessik"},
+        {"variant_knight_as_alfil", "knightalfil"},
+        {"variant_extinct", "extinct"},
+        {"variant_gridchess", "gridchess"},
+        {"variant_rooksquare", "rooksquare"},
+        {"variant_shatranj", "shatranj"},
+        {"variant_fischerandom", "fischerandom"},
+        {"variant_nocastle", "nocastle"},
         {"variant_wildcastle", "wildcastle"},
     };
     for (const auto& v : variants) {
         EngineRun run = run_engine("new\nquit\n", std::string("*") + v.key + " 1\n");
         std::string played = after_banner(run.output);
-        EXPECT_EQ(played.rfind(std::string("> \nplaying ") + v.name, 0), 0u) << v.key << ": " << played;
+        EXPECT_EQ(played.rfind(std::string("> \nplaying ") + v.name, 0), 0u)
+            << v.key << ": " << played;
         // Nothing is applied before the first "new".
         EXPECT_GT(run.output.find("\nplaying "), run.output.find("\nThessik 7.49k")) << v.key;
     }
@@ -90,7 +103,9 @@ TEST(EngineEndToEnd, EndOfInputExitsOne) {
     EXPECT_EQ(run_engine("\n\n").status, 1);
 }
 
-TEST(EngineEndToEnd, ExitAlsoEndsWithZero) { EXPECT_EQ(run_engine("force\nexit\n").status, 0); }
+TEST(EngineEndToEnd, ExitAlsoEndsWithZero) {
+    EXPECT_EQ(run_engine("force\nexit\n").status, 0);
+}
 
 TEST(EngineEndToEnd, EmptyLinesAreSkippedWithoutPrompt) {
     EngineRun run = run_engine("\n   \n\nquit\n");
@@ -235,7 +250,8 @@ TEST_F(DispatchTest, InfoTurnsOnFromAnyValueButOne) {
     const struct {
         uint8_t before, after;
         const char* printed;
-    } cases[] = {{0, 1, "\nInfo is now ON"}, {255, 1, "\nInfo is now ON"}, {1, 0, "\nInfo is now OFF"}};
+    } cases[] = {
+        {0, 1, "\nInfo is now ON"}, {255, 1, "\nInfo is now ON"}, {1, 0, "\nInfo is now OFF"}};
     for (const auto& c : cases) {
         gameplay_info = c.before;
         std::string out;

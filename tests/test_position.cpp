@@ -260,7 +260,8 @@ TEST_F(PositionTest, MalformedStringsAreRejectedAndPositionKept) {
         "",                                                // nothing at all
         "7p1/8/8/8/8/8/8/8/w",                             // eighth square plus one
         "QQQQQQQQ/QQQ5/8/8/8/8/8/K6k/w",                   // eleven queens
-        "8/8/8/8/8/8/8/0000000000000000000000000000000000000000000000000000000000000000000000000008/w",
+        "8/8/8/8/8/8/8/"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000008/w",
     };
     ASSERT_TRUE(load(START));
     int8_t board[120];
@@ -268,7 +269,8 @@ TEST_F(PositionTest, MalformedStringsAreRejectedAndPositionKept) {
     for (const char* text : malformed) {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(load(text)) << text;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nposition string rejected - position kept\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "\nposition string rejected - position kept\n");
         EXPECT_EQ(std::memcmp(board, sq, sizeof board), 0) << text;
         EXPECT_STREQ(gem_xxx, START) << text;
         EXPECT_EQ(piliwp[PILI_COUNT], 8) << text;

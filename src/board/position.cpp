@@ -28,6 +28,7 @@ int strlcpy(char* dst, const char* src) {
 
 // The code a letter of the board field places, 0 for a character that is
 // no man. The variant letters give the ordinary codes.
+// clang-format off
 static constexpr int8_t letter_code(char c) {
     switch (c) {
         case 'K': case 'U': return 7;
@@ -45,8 +46,11 @@ static constexpr int8_t letter_code(char c) {
         default: return 0;
     }
 }
+// clang-format on
 
-static bool ends_field(char c) { return c == 0 || c == ' ' || c == '\n' || c == '\r'; }
+static bool ends_field(char c) {
+    return c == 0 || c == ' ' || c == '\n' || c == '\r';
+}
 
 // Walks the board field of `text` from a8 down to h1. With `place` false
 // it only checks the field; with `place` true it also puts the men on `sq`,
@@ -99,11 +103,20 @@ static int read_fen_castling(const char* text, int i, int8_t flags[4]) {
     int start = i;
     for (; !ends_field(text[i]); i++) {
         switch (text[i]) {
-            case 'K': listed[0] = 1; break;
-            case 'k': listed[1] = 1; break;
-            case 'Q': listed[2] = 1; break;
-            case 'q': listed[3] = 1; break;
-            default: return -1;
+            case 'K':
+                listed[0] = 1;
+                break;
+            case 'k':
+                listed[1] = 1;
+                break;
+            case 'Q':
+                listed[2] = 1;
+                break;
+            case 'q':
+                listed[3] = 1;
+                break;
+            default:
+                return -1;
         }
     }
     if (i == start) return -1;
@@ -165,8 +178,10 @@ static void read_solution(const char* text, int start) {
         } else if (c >= '1' && c <= '8') {
             if (letter >= 'a' && letter <= 'h') {
                 int8_t s = square_of(letter - 'a' + 1, c - '0');
-                if (found == 0) solution_fr = s;
-                else if (found == 1) solution_to = s;
+                if (found == 0)
+                    solution_fr = s;
+                else if (found == 1)
+                    solution_to = s;
                 found++;
             }
         } else if (c == ' ') {
@@ -251,11 +266,16 @@ bool make_array_ply_zero() {
         tablin[s] = static_cast<uint8_t>(s % 10);
         int8_t code = sq[s];
         if (!is_man(code)) continue;
-        if (code > 0) w_materiel[0] += men_value[code];
-        else b_materiel[0] += men_value[-code];
-        if (code == KING) sqwk = static_cast<int8_t>(s);
-        else if (code == -KING) sqbk = static_cast<int8_t>(s);
-        else add_pili(static_cast<int8_t>(s), code);
+        if (code > 0)
+            w_materiel[0] += men_value[code];
+        else
+            b_materiel[0] += men_value[-code];
+        if (code == KING)
+            sqwk = static_cast<int8_t>(s);
+        else if (code == -KING)
+            sqbk = static_cast<int8_t>(s);
+        else
+            add_pili(static_cast<int8_t>(s), code);
     }
 
     if (!xboard) {

@@ -26,17 +26,20 @@ int evermoves_160 = 160;
 double w_ever, b_ever;
 
 // Commands in the order the loop tests them.
+// clang-format off
 enum class Command {
     GO, EXIT, QUIT, NEW, SETBOARD, PROTOVER, PING, DRAW, RESULT, FORCE, WHITE, BLACK,
     SD, ST, OTIM, TIME, LEVEL, COMPUTER, HELP, HARD, EASY, ANALYZE, POST, NOPOST, TOLD,
     ICS, RATING, QUESTION, XBOARD
 };
+// clang-format on
 
 struct CommandWord {
     const char* word;
     Command command;
 };
 
+// clang-format off
 static constexpr CommandWord command_words[] = {
     {"go", Command::GO},         {"exit", Command::EXIT},       {"quit", Command::QUIT},
     {"new", Command::NEW},       {"setboard", Command::SETBOARD}, {"protover", Command::PROTOVER},
@@ -49,6 +52,7 @@ static constexpr CommandWord command_words[] = {
     {"told", Command::TOLD},     {"ics", Command::ICS},         {"rating", Command::RATING},
     {"?", Command::QUESTION},    {"xboard", Command::XBOARD},
 };
+// clang-format on
 
 // Short forms of the series commands; some also set the length of a game.
 struct ShortForm {
@@ -58,7 +62,7 @@ struct ShortForm {
 };
 
 static constexpr ShortForm short_forms[] = {
-    {"sg", "savegames", 0}, {"e16", "everplay", 16}, {"e2", "everplay", 2},
+    {"sg", "savegames", 0},  {"e16", "everplay", 16}, {"e2", "everplay", 2},
     {"e60", "everplay", 60}, {"e", "everplay", 0},    {"s", "selfplay", 0},
 };
 

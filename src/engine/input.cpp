@@ -54,7 +54,9 @@ bool read_input_line(char* line, int size) {
     return n > 0;
 }
 
-static bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+static bool is_blank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 bool read_input_word(char* word, int size) {
     int c;
@@ -83,7 +85,9 @@ int bioskey() {
     return 1;
 }
 
-void catch_sigint(int sig) { signal(sig, catch_sigint); }
+void catch_sigint(int sig) {
+    signal(sig, catch_sigint);
+}
 
 void reset_input() {
     input_start = input_end = 0;
