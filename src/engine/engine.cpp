@@ -209,7 +209,7 @@ void play_a_game() {
     saved_info_out = info_out;
     info_out = 0;
     gameplay = 1;
-    // The search display's trace switch is cleared here once it exists.
+    // qtrace is cleared here once the test tools have it.
     analyze_on = 0;
     gi = fopen("gameinfo.trc", "w");
     status = STATUS_PLAY;
@@ -219,7 +219,8 @@ void play_a_game() {
 
     for (;;) {
         // Each cycle begins with the dummy search that lists the legal root
-        // moves and with the game-end test, once the search exists.
+        // moves and with the game-end test, once the search exists; then
+        // the side to move's clock starts (startmovetime = henttid()).
         signal(SIGINT, catch_sigint);
         if (xboard == 0) printf("> ");
         LineResult result;

@@ -38,7 +38,7 @@ int main() {
     new_game();
 
     build_tab_dir();
-    // The test runner's full-information switch is cleared here once it exists.
+    // filztrace is cleared here once the test runner has it.
 
     printf("\nThessik %s  %s  %s\n", THESSIK_VERSION, THESSIK_DATE, THESSIK_AUTHOR);
 
