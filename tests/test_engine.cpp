@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -276,6 +277,13 @@ TEST_F(DispatchTest, SetboardAndAnalyzeStartNewCycles) {
     EXPECT_EQ(dispatch("analyze\n"), LineResult::NEW_CYCLE);
     EXPECT_EQ(dispatch("xboard\n"), LineResult::NEXT_LINE);
     EXPECT_EQ(xboard, 1);
+}
+
+TEST(InterruptTest, HandlerSurvivesRepeatedInterrupts) {
+    signal(SIGINT, catch_sigint);
+    raise(SIGINT);
+    raise(SIGINT);  // a second interrupt changes nothing either
+    EXPECT_EQ(signal(SIGINT, SIG_DFL), &catch_sigint);
 }
 
 // Replaces standard input for one test and puts it back afterwards.
