@@ -36,7 +36,7 @@ TEST_F(BoardTest, AddSelectsListByCode) {
     const struct {
         int8_t code;
         int8_t* list;
-    } cases[] = {{2, piliwp}, {3, piliwn}, {4, piliwb}, {5, piliwr}, {6, piliwq},
+    } cases[] = {{2, piliwp},  {3, piliwn},  {4, piliwb},  {5, piliwr},  {6, piliwq},
                  {-2, pilibp}, {-3, pilibn}, {-4, pilibb}, {-5, pilibr}, {-6, pilibq}};
     for (const auto& c : cases) {
         add_pili(44, c.code);

@@ -6,11 +6,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "board/board.h"
+#include "board/position.h"
+#include "engine/engine.h"
 #include "engine/input.h"
 
 namespace {
@@ -52,9 +56,14 @@ TEST(EngineEndToEnd, QuitPrintsBannerAndExitsZero) {
 
 TEST(EngineEndToEnd, SettingsFileIsReadBeforeTheBanner) {
     EngineRun without = run_engine("quit\n");
-    EXPECT_EQ(without.output.rfind("\nNo thessik.ini file found - setting internal default values.\n\n", 0), 0u);
+    EXPECT_EQ(without.output.rfind(
+                  "\nNo thessik.ini file found - setting internal default values.\n\n", 0),
+              0u);
     EngineRun with = run_engine("quit\n", "*bishop_pair 30\n");
-    EXPECT_EQ(with.output.rfind("\nthessik.ini found. Loading values....   \n\nbishop pair                  = 30\n", 0), 0u);
+    EXPECT_EQ(
+        with.output.rfind(
+            "\nthessik.ini found. Loading values....   \n\nbishop pair                  = 30\n", 0),
+        0u);
     EXPECT_LT(with.output.find("\ndone. \n"), with.output.find("\nThessik 7.49k"));
 }
 
@@ -63,19 +72,27 @@ TEST(EngineEndToEnd, NewAppliesTheVariantOfTheSettings) {
         const char* key;
         const char* name;
     } variants[] = {
-        {"variant_nightrider", "nightrider"},   {"variant_knightmate", "knightmate"},
-        {"variant_chancellor", "chancellor"},   {"variant_archbishop", "archbishop"},
-        {"variant_knight_as_wazir", "knightwazir"}, {"variant_knight_as_ferz", "knightferz"},
-        {"variant_knight_as_thessik", "knightthessik"}, {"variant_knight_as_alfil", "knightalfil"},
-        {"variant_extinct", "extinct"},         {"variant_gridchess", "gridchess"},
-        {"variant_rooksquare", "rooksquare"},   {"variant_shatranj", "shatranj"},
-        {"variant_fischerandom", "fischerandom"}, {"variant_nocastle", "nocastle"},
+        {"variant_nightrider", "nightrider"},
+        {"variant_knightmate", "knightmate"},
+        {"variant_chancellor", "chancellor"},
+        {"variant_archbishop", "archbishop"},
+        {"variant_knight_as_wazir", "knightwazir"},
+        {"variant_knight_as_ferz", "knightferz"},
+        {"variant_knight_as_thessik", "knightthessik"},
+        {"variant_knight_as_alfil", "knightalfil"},
+        {"variant_extinct", "extinct"},
+        {"variant_gridchess", "gridchess"},
+        {"variant_rooksquare", "rooksquare"},
+        {"variant_shatranj", "shatranj"},
+        {"variant_fischerandom", "fischerandom"},
+        {"variant_nocastle", "nocastle"},
         {"variant_wildcastle", "wildcastle"},
     };
     for (const auto& v : variants) {
         EngineRun run = run_engine("new\nquit\n", std::string("*") + v.key + " 1\n");
         std::string played = after_banner(run.output);
-        EXPECT_EQ(played.rfind(std::string("> \nplaying ") + v.name, 0), 0u) << v.key << ": " << played;
+        EXPECT_EQ(played.rfind(std::string("> \nplaying ") + v.name, 0), 0u)
+            << v.key << ": " << played;
         // Nothing is applied before the first "new".
         EXPECT_GT(run.output.find("\nplaying "), run.output.find("\nThessik 7.49k")) << v.key;
     }
@@ -87,7 +104,9 @@ TEST(EngineEndToEnd, EndOfInputExitsOne) {
     EXPECT_EQ(run_engine("\n\n").status, 1);
 }
 
-TEST(EngineEndToEnd, ExitAlsoEndsWithZero) { EXPECT_EQ(run_engine("force\nexit\n").status, 0); }
+TEST(EngineEndToEnd, ExitAlsoEndsWithZero) {
+    EXPECT_EQ(run_engine("force\nexit\n").status, 0);
+}
 
 TEST(EngineEndToEnd, EmptyLinesAreSkippedWithoutPrompt) {
     EngineRun run = run_engine("\n   \n\nquit\n");
@@ -125,6 +144,146 @@ TEST(EngineEndToEnd, GameRecordIsCreated) {
     EXPECT_EQ(record.str(), "\n\n\n[Event \"x\"]\n");
     EXPECT_TRUE(std::ifstream(d + "/gameinfo.trc").good());
     std::system(("rm -rf " + d).c_str());
+}
+
+TEST(EngineEndToEnd, SavegamesAndItsShortFormStartNewCycles) {
+    // The record is already open from start-up, so both only prompt again.
+    EngineRun run = run_engine("sg\nsavegames\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(after_banner(run.output), "> > > ");
+}
+
+// One input line through the dispatch, with what it printed.
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_board();
+        reset_engine();
+    }
+    void TearDown() override { reset_engine(); }
+
+    static LineResult dispatch(const char* line, std::string* printed = nullptr) {
+        sscanf(line, "%255s", xxx);
+        testing::internal::CaptureStdout();
+        LineResult result = dispatch_line(line);
+        std::string out = testing::internal::GetCapturedStdout();
+        if (printed) *printed = out;
+        return result;
+    }
+};
+
+TEST_F(DispatchTest, WordsThatReadTheNextLine) {
+    for (const char* line : {"protover 2\n", "result 1-0\n", "sd 8\n", "st 5\n", "otim 100\n",
+                             "time 100\n", "level 40 5 0\n", "hard\n", "easy\n", "post\n",
+                             "nopost\n", "ics -\n", "rating 2000 1900\n"}) {
+        EXPECT_EQ(dispatch(line), LineResult::NEXT_LINE) << line;
+        EXPECT_EQ(status, STATUS_PLAY) << line;
+    }
+    // Ignored words say nothing.
+    for (const char* line : {"white\n", "black\n", "computer\n", "?\n"}) {
+        std::string out;
+        EXPECT_EQ(dispatch(line, &out), LineResult::NEXT_LINE) << line;
+        EXPECT_EQ(out, "") << line;
+    }
+}
+
+TEST_F(DispatchTest, PlayStatusOfGoAndForce) {
+    EXPECT_EQ(dispatch("force\n"), LineResult::NEXT_LINE);
+    EXPECT_EQ(status, STATUS_FORCE);
+    EXPECT_EQ(dispatch("go\n"), LineResult::ENGINE_MOVE);
+    EXPECT_EQ(status, STATUS_PLAY);
+}
+
+TEST_F(DispatchTest, AnalysisModeKeepsTheProcessAlive) {
+    analyze_on = 1;
+    status = STATUS_FORCE;
+    intern = 1;
+    std::string out;
+    // "quit" is no command here: it is taken as a move and matches none.
+    EXPECT_EQ(dispatch("quit\n", &out), LineResult::NEW_CYCLE);
+    EXPECT_EQ(out, "\n\n");
+    EXPECT_EQ(analyze_on, 1);
+    // "new" only sets the side the engine computes for.
+    EXPECT_EQ(dispatch("new\n", &out), LineResult::NEW_CYCLE);
+    EXPECT_EQ(intern, -1);
+    EXPECT_EQ(status, STATUS_FORCE);
+    EXPECT_EQ(analyze_on, 1);
+    // "exit" leaves analysis mode and reads on.
+    EXPECT_EQ(dispatch("exit\n", &out), LineResult::NEXT_LINE);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(analyze_on, 0);
+}
+
+TEST_F(DispatchTest, ExitAndQuitEndTheProcessWithZero) {
+    EXPECT_EXIT(dispatch("exit\n"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(dispatch("quit\n"), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(DispatchTest, EverplayShortFormsSetTheGameLength) {
+    const struct {
+        const char* line;
+        int moves;
+    } cases[] = {{"e16\n", 16}, {"e2\n", 2}, {"e\n", 2}, {"e60\n", 60}, {"everplay\n", 60}};
+    for (const auto& c : cases) {
+        gi = tmpfile();
+        w_ever = b_ever = 3;
+        EXPECT_EQ(dispatch(c.line), LineResult::ENGINE_MOVE) << c.line;
+        EXPECT_EQ(evermoves_160, c.moves) << c.line;
+        EXPECT_EQ(status, STATUS_EVERPLAY) << c.line;
+        EXPECT_EQ(gameplay_info, 255) << c.line;
+        EXPECT_EQ(gi, nullptr) << c.line;
+        EXPECT_EQ(w_ever + b_ever, 0) << c.line;
+    }
+}
+
+TEST_F(DispatchTest, SelfplayAndItsShortForm) {
+    for (const char* line : {"s\n", "selfplay\n"}) {
+        status = STATUS_PLAY;
+        gameplay_info = 0;
+        EXPECT_EQ(dispatch(line), LineResult::ENGINE_MOVE) << line;
+        EXPECT_EQ(status, STATUS_SELFPLAY) << line;
+        EXPECT_EQ(gameplay_info, 255) << line;
+        EXPECT_EQ(evermoves_160, 160) << line;
+    }
+}
+
+TEST_F(DispatchTest, InfoTurnsOnFromAnyValueButOne) {
+    const struct {
+        uint8_t before, after;
+        const char* printed;
+    } cases[] = {
+        {0, 1, "\nInfo is now ON"}, {255, 1, "\nInfo is now ON"}, {1, 0, "\nInfo is now OFF"}};
+    for (const auto& c : cases) {
+        gameplay_info = c.before;
+        std::string out;
+        EXPECT_EQ(dispatch("info\n", &out), LineResult::NEW_CYCLE);
+        EXPECT_EQ(gameplay_info, c.after);
+        EXPECT_EQ(out, c.printed);
+    }
+}
+
+TEST_F(DispatchTest, WordsThatGoOnAsOtherWords) {
+    // Commands end with the move reader, which finds no such move; so do
+    // prefixes and other cases of command words.
+    for (const char* line : {"ping 7\n", "told hello\n", "xyz\n", "Quit\n", "go2\n", "ex\n"}) {
+        std::string out;
+        EXPECT_EQ(dispatch(line, &out), LineResult::NEW_CYCLE) << line;
+        EXPECT_EQ(out, "\n\n") << line;
+    }
+}
+
+TEST_F(DispatchTest, SetboardAndAnalyzeStartNewCycles) {
+    EXPECT_EQ(dispatch("setboard 8/8/8/8/8/8/8/8 w - - 0 1\n"), LineResult::NEW_CYCLE);
+    EXPECT_EQ(dispatch("analyze\n"), LineResult::NEW_CYCLE);
+    EXPECT_EQ(dispatch("xboard\n"), LineResult::NEXT_LINE);
+    EXPECT_EQ(xboard, 1);
+}
+
+TEST(InterruptTest, HandlerSurvivesRepeatedInterrupts) {
+    signal(SIGINT, catch_sigint);
+    raise(SIGINT);
+    raise(SIGINT);  // a second interrupt changes nothing either
+    EXPECT_EQ(signal(SIGINT, SIG_DFL), &catch_sigint);
 }
 
 // Replaces standard input for one test and puts it back afterwards.

@@ -2,13 +2,18 @@
 // rejection of malformed strings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "console/display.h"
 #include "engine/engine.h"
+#include "engine/game.h"
+#include "search/search.h"
 
 namespace {
 
@@ -59,6 +64,44 @@ TEST_F(PositionTest, StartPosition) {
     EXPECT_EQ(tabrow[A8], 8);
     EXPECT_EQ(tablin[H1], 8);
     EXPECT_EQ(tablin[30], 0);  // border column inside the range
+}
+
+TEST_F(PositionTest, LoadStartsAFreshRootAndGame) {
+    // Lists whose code element was lost still get their codes back.
+    for (int8_t* list : {piliwp, piliwn, piliwq, pilibb, pilibr}) list[PILI_CODE] = 0;
+    mpc = 37;
+    game_pointer = 12;
+    p[0].ep_square = 55;
+    p[0].fifty_count = 40;
+    p[0].nullmove_ply = 1;
+    ASSERT_TRUE(load(START));
+    EXPECT_EQ(piliwp[PILI_CODE], 2);
+    EXPECT_EQ(piliwn[PILI_CODE], 3);
+    EXPECT_EQ(piliwq[PILI_CODE], 6);
+    EXPECT_EQ(pilibb[PILI_CODE], -4);
+    EXPECT_EQ(pilibr[PILI_CODE], -5);
+    EXPECT_EQ(mpc, 0);
+    EXPECT_EQ(game_pointer, -1);
+    EXPECT_EQ(p[0].ep_square, 0);
+    EXPECT_EQ(p[0].fifty_count, 0);
+    EXPECT_EQ(p[0].nullmove_ply, 0);
+}
+
+TEST_F(PositionTest, TraceReceivesTheStringWhenOn) {
+    FILE* trace = tmpfile();
+    ASSERT_NE(trace, nullptr);
+    fp = trace;
+    discztrace = 0;
+    ASSERT_TRUE(load("4k3/8/8/8/8/8/8/4K3/b"));
+    discztrace = 3;
+    ASSERT_TRUE(load(START));
+    discztrace = 0;
+    fp = nullptr;
+    rewind(trace);
+    char text[128] = {};
+    size_t n = fread(text, 1, sizeof text - 1, trace);
+    fclose(trace);
+    EXPECT_EQ(std::string(text, n), std::string(START) + " ");
 }
 
 TEST_F(PositionTest, MaterialWithSettingsValues) {
@@ -217,7 +260,8 @@ TEST_F(PositionTest, MalformedStringsAreRejectedAndPositionKept) {
         "",                                                // nothing at all
         "7p1/8/8/8/8/8/8/8/w",                             // eighth square plus one
         "QQQQQQQQ/QQQ5/8/8/8/8/8/K6k/w",                   // eleven queens
-        "8/8/8/8/8/8/8/0000000000000000000000000000000000000000000000000000000000000000000000000008/w",
+        "8/8/8/8/8/8/8/"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000008/w",
     };
     ASSERT_TRUE(load(START));
     int8_t board[120];
@@ -225,7 +269,8 @@ TEST_F(PositionTest, MalformedStringsAreRejectedAndPositionKept) {
     for (const char* text : malformed) {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(load(text)) << text;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nposition string rejected - position kept\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "\nposition string rejected - position kept\n");
         EXPECT_EQ(std::memcmp(board, sq, sizeof board), 0) << text;
         EXPECT_STREQ(gem_xxx, START) << text;
         EXPECT_EQ(piliwp[PILI_COUNT], 8) << text;

@@ -6,7 +6,10 @@
 
 #include "board/board.h"
 #include "board/variants.h"
+#include "console/display.h"
 #include "engine/engine.h"
+#include "engine/game.h"
+#include "search/search.h"
 
 char xxx[XXX_SIZE];
 char gem_xxx[GEM_XXX_SIZE];
@@ -25,6 +28,7 @@ int strlcpy(char* dst, const char* src) {
 
 // The code a letter of the board field places, 0 for a character that is
 // no man. The variant letters give the ordinary codes.
+// clang-format off
 static constexpr int8_t letter_code(char c) {
     switch (c) {
         case 'K': case 'U': return 7;
@@ -42,8 +46,11 @@ static constexpr int8_t letter_code(char c) {
         default: return 0;
     }
 }
+// clang-format on
 
-static bool ends_field(char c) { return c == 0 || c == ' ' || c == '\n' || c == '\r'; }
+static bool ends_field(char c) {
+    return c == 0 || c == ' ' || c == '\n' || c == '\r';
+}
 
 // Walks the board field of `text` from a8 down to h1. With `place` false
 // it only checks the field; with `place` true it also puts the men on `sq`,
@@ -96,11 +103,20 @@ static int read_fen_castling(const char* text, int i, int8_t flags[4]) {
     int start = i;
     for (; !ends_field(text[i]); i++) {
         switch (text[i]) {
-            case 'K': listed[0] = 1; break;
-            case 'k': listed[1] = 1; break;
-            case 'Q': listed[2] = 1; break;
-            case 'q': listed[3] = 1; break;
-            default: return -1;
+            case 'K':
+                listed[0] = 1;
+                break;
+            case 'k':
+                listed[1] = 1;
+                break;
+            case 'Q':
+                listed[2] = 1;
+                break;
+            case 'q':
+                listed[3] = 1;
+                break;
+            default:
+                return -1;
         }
     }
     if (i == start) return -1;
@@ -152,8 +168,6 @@ static int read_fen_fields(const char* text, int side_index, int8_t flags[4]) {
 // `start` up to index 80. Only a file letter a..h completes a square with
 // the digit after it.
 static void read_solution(const char* text, int start) {
-    solution_fr = solution_to = 0;
-    solution_mark = '!';
     char letter = 0;
     int found = 0;
     for (int i = start; i <= POSITION_LAST_INDEX; i++) {
@@ -164,8 +178,10 @@ static void read_solution(const char* text, int start) {
         } else if (c >= '1' && c <= '8') {
             if (letter >= 'a' && letter <= 'h') {
                 int8_t s = square_of(letter - 'a' + 1, c - '0');
-                if (found == 0) solution_fr = s;
-                else if (found == 1) solution_to = s;
+                if (found == 0)
+                    solution_fr = s;
+                else if (found == 1)
+                    solution_to = s;
                 found++;
             }
         } else if (c == ' ') {
@@ -196,7 +212,7 @@ bool make_array_ply_zero() {
         return false;
     }
 
-    // Trace of the string: connected with the test-position runner.
+    if (discztrace > 0 && fp != nullptr) fprintf(fp, "%s ", xxx);
     strlcpy(gem_xxx, xxx);
 
     for (int s = 0; s < 120; s++) sq[s] = BORDER;
@@ -204,10 +220,10 @@ bool make_array_ply_zero() {
         for (int file = 1; file <= 8; file++) sq[square_of(file, rank)] = EMPTY;
     int8_t* lists[10] = {piliwp, piliwn, piliwb, piliwr, piliwq,
                          pilibp, pilibn, pilibb, pilibr, pilibq};
-    for (int8_t* list : lists) {
-        int8_t code = list[PILI_CODE];
-        std::memset(list, 0, PILI_SIZE);
-        list[PILI_CODE] = code;
+    constexpr int8_t codes[10] = {2, 3, 4, 5, 6, -2, -3, -4, -5, -6};
+    for (int k = 0; k < 10; k++) {
+        std::memset(lists[k], 0, PILI_SIZE);
+        lists[k][PILI_CODE] = codes[k];
     }
 
     is_castle_allowed();
@@ -215,10 +231,12 @@ bool make_array_ply_zero() {
     int8_t flags[4] = {p[0].castle_w_short, p[0].castle_b_short, p[0].castle_w_long,
                        p[0].castle_b_long};
 
-    // Fresh root: the search's root state is reset here once it exists.
+    // Fresh root. The search's own root state (aspiration window, null-move
+    // line, score of the previous move) is reset here once it exists.
     p[0].ep_square = 0;
     p[0].fifty_count = 0;
     p[0].nullmove_ply = 0;
+    mpc = 0;
 
     int end = walk_board_field(xxx, true, flags);
     int side_index = end + 1;
@@ -229,6 +247,7 @@ bool make_array_ply_zero() {
         wh_bl = -1;
     } else {
         printf(" wh-bl wrong ");
+        // The diagnostic stop of the search display joins here.
         wh_bl = -1;
     }
     intern = wh_bl;
@@ -247,20 +266,27 @@ bool make_array_ply_zero() {
         tablin[s] = static_cast<uint8_t>(s % 10);
         int8_t code = sq[s];
         if (!is_man(code)) continue;
-        if (code > 0) w_materiel[0] += men_value[code];
-        else b_materiel[0] += men_value[-code];
-        if (code == KING) sqwk = static_cast<int8_t>(s);
-        else if (code == -KING) sqbk = static_cast<int8_t>(s);
-        else add_pili(static_cast<int8_t>(s), code);
+        if (code > 0)
+            w_materiel[0] += men_value[code];
+        else
+            b_materiel[0] += men_value[-code];
+        if (code == KING)
+            sqwk = static_cast<int8_t>(s);
+        else if (code == -KING)
+            sqbk = static_cast<int8_t>(s);
+        else
+            add_pili(static_cast<int8_t>(s), code);
     }
 
-    if (!xboard && side_index <= POSITION_LAST_INDEX) read_solution(xxx, solution_start);
-    else if (!xboard) {
+    if (!xboard) {
         solution_fr = solution_to = 0;
         solution_mark = '!';
+        if (side_index <= POSITION_LAST_INDEX) read_solution(xxx, solution_start);
     }
 
-    // Root finish -- key computation, the game history's first entry and the
-    // move clock -- is connected by the search, history and clock modules.
+    // Root finish. The game history starts afresh; the root keys, the
+    // history's first entry and the move clock are connected by the search,
+    // history and clock modules.
+    game_pointer = -1;
     return true;
 }

@@ -26,17 +26,20 @@ int evermoves_160 = 160;
 double w_ever, b_ever;
 
 // Commands in the order the loop tests them.
+// clang-format off
 enum class Command {
     GO, EXIT, QUIT, NEW, SETBOARD, PROTOVER, PING, DRAW, RESULT, FORCE, WHITE, BLACK,
     SD, ST, OTIM, TIME, LEVEL, COMPUTER, HELP, HARD, EASY, ANALYZE, POST, NOPOST, TOLD,
     ICS, RATING, QUESTION, XBOARD
 };
+// clang-format on
 
 struct CommandWord {
     const char* word;
     Command command;
 };
 
+// clang-format off
 static constexpr CommandWord command_words[] = {
     {"go", Command::GO},         {"exit", Command::EXIT},       {"quit", Command::QUIT},
     {"new", Command::NEW},       {"setboard", Command::SETBOARD}, {"protover", Command::PROTOVER},
@@ -49,6 +52,21 @@ static constexpr CommandWord command_words[] = {
     {"told", Command::TOLD},     {"ics", Command::ICS},         {"rating", Command::RATING},
     {"?", Command::QUESTION},    {"xboard", Command::XBOARD},
 };
+// clang-format on
+
+// Short forms of the series commands; some also set the length of a game.
+struct ShortForm {
+    const char* word;
+    const char* full;
+    int moves;  // engine moves per game, 0 = unchanged
+};
+
+static constexpr ShortForm short_forms[] = {
+    {"sg", "savegames", 0},  {"e16", "everplay", 16}, {"e2", "everplay", 2},
+    {"e60", "everplay", 60}, {"e", "everplay", 0},    {"s", "selfplay", 0},
+};
+
+static int saved_info_out;  // the menus' information level outside the loop
 
 static LineResult other_word();
 
@@ -79,11 +97,13 @@ static LineResult run_command(Command command) {
             select_variant();
             new_game();
             intern = -1;
+            // The ICS greeting joins here with the protocol module.
             return LineResult::NEW_CYCLE;
         case Command::FORCE:
             status = STATUS_FORCE;
             return LineResult::NEXT_LINE;
         case Command::XBOARD:
+            // The protocol module answers with its feature line here.
             xboard = 1;
             return LineResult::NEXT_LINE;
         case Command::WHITE:
@@ -122,12 +142,12 @@ static LineResult run_command(Command command) {
 // short forms, else a move.
 static LineResult other_word() {
     // The elapsed time is charged to the side to move here (clock module).
-    if (strcmp(xxx, "sg") == 0) strlcpy(xxx, "savegames");
-    else if (strcmp(xxx, "e16") == 0) { strlcpy(xxx, "everplay"); evermoves_160 = 16; }
-    else if (strcmp(xxx, "e2") == 0) { strlcpy(xxx, "everplay"); evermoves_160 = 2; }
-    else if (strcmp(xxx, "e60") == 0) { strlcpy(xxx, "everplay"); evermoves_160 = 60; }
-    else if (strcmp(xxx, "e") == 0) strlcpy(xxx, "everplay");
-    else if (strcmp(xxx, "s") == 0) strlcpy(xxx, "selfplay");
+    for (const ShortForm& form : short_forms) {
+        if (strcmp(xxx, form.word) != 0) continue;
+        strlcpy(xxx, form.full);
+        if (form.moves != 0) evermoves_160 = form.moves;
+        break;
+    }
 
     if (strcmp(xxx, "savegames") == 0) {
         if (save_games == 0) turn_gamesaving_on();
@@ -185,9 +205,11 @@ static bool read_commands(LineResult& result) {
 }
 
 void play_a_game() {
-    int saved_info_out = info_out;
+    // Put back when a series ends.
+    saved_info_out = info_out;
     info_out = 0;
     gameplay = 1;
+    // qtrace is cleared here once the test tools have it.
     analyze_on = 0;
     gi = fopen("gameinfo.trc", "w");
     status = STATUS_PLAY;
@@ -197,14 +219,14 @@ void play_a_game() {
 
     for (;;) {
         // Each cycle begins with the dummy search that lists the legal root
-        // moves and with the game-end test, once the search exists.
+        // moves and with the game-end test, once the search exists; then
+        // the side to move's clock starts (startmovetime = henttid()).
         signal(SIGINT, catch_sigint);
         if (xboard == 0) printf("> ");
         LineResult result;
         if (!read_commands(result)) break;
         // An engine move (and a series) is played here by the search driver.
     }
-    info_out = saved_info_out;
 }
 
 void reset_engine() {

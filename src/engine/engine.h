@@ -15,16 +15,16 @@ constexpr uint8_t STATUS_PLAY = 0, STATUS_FORCE = 1, STATUS_SELFPLAY = 3, STATUS
 // ---- state ---------------------------------------------------------------
 
 extern uint8_t status;
-extern int xboard;        // 1 once a front end has said "xboard"
-extern int analyze_on;    // 1 in analysis mode
-extern int gameplay;      // 1 while the loop runs a game
+extern int xboard;             // 1 once a front end has said "xboard"
+extern int analyze_on;         // 1 in analysis mode
+extern int gameplay;           // 1 while the loop runs a game
 extern uint8_t gameplay_info;  // 1 extra game information, 255 in a series, 0 off
-extern int info_out;      // screen-information level of the menus
-extern FILE* gi;          // game-information trace "gameinfo.trc"
-extern double startmovetime;  // when the side to move began to think (centiseconds)
-extern int keyboard_stop;     // the search was stopped by waiting input
-extern int evermoves_160;     // engine moves a selfplay/everplay game lasts
-extern double w_ever, b_ever; // everplay points
+extern int info_out;           // screen-information level of the menus
+extern FILE* gi;               // game-information trace "gameinfo.trc"
+extern double startmovetime;   // when the side to move began to think (centiseconds)
+extern int keyboard_stop;      // the search was stopped by waiting input
+extern int evermoves_160;      // engine moves a selfplay/everplay game lasts
+extern double w_ever, b_ever;  // everplay points
 
 // ---- functions -----------------------------------------------------------
 

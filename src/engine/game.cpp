@@ -17,7 +17,6 @@ void new_game() {
     init_hash();
     strlcpy(xxx, variant_start_position());
     make_array_ply_zero();
-    mpc = 0;
 }
 
 void turn_gamesaving_on() {

@@ -54,7 +54,9 @@ bool read_input_line(char* line, int size) {
     return n > 0;
 }
 
-static bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+static bool is_blank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 bool read_input_word(char* word, int size) {
     int c;
@@ -80,10 +82,12 @@ int bioskey() {
     if (ioctl(STDIN_FILENO, FIONREAD, &waiting) < 0) return 1;
     if (waiting > 0) return waiting;
     // Readable with nothing to read: the input has ended or failed.
-    return (pfd.revents & (POLLHUP | POLLERR | POLLNVAL | POLLIN)) ? 1 : 0;
+    return 1;
 }
 
-void catch_sigint(int sig) { signal(sig, catch_sigint); }
+void catch_sigint(int sig) {
+    signal(sig, catch_sigint);
+}
 
 void reset_input() {
     input_start = input_end = 0;

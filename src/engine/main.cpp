@@ -38,6 +38,7 @@ int main() {
     new_game();
 
     build_tab_dir();
+    // filztrace is cleared here once the test runner has it.
 
     printf("\nThessik %s  %s  %s\n", THESSIK_VERSION, THESSIK_DATE, THESSIK_AUTHOR);
 
