@@ -10,10 +10,10 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
-#include "movegen/attack.h"
-#include "movegen/movegen.h"
 #include "eval/activity.h"
 #include "eval/eval.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
 #include "search/search.h"
 #include "settings/settings.h"
 

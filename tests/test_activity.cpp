@@ -17,9 +17,7 @@ namespace {
 
 class ActivityTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_eval_modules();
-    }
+    void SetUp() override { reset_eval_modules(); }
 
     // Loads the position with both attack tables filled, at full material.
     static void load(const char* position) {

@@ -11,11 +11,11 @@
 #include "eval/endgame.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
+#include "eval_position.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "settings/settings.h"
-#include "eval_position.h"
 
 namespace {
 

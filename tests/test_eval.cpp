@@ -14,13 +14,13 @@
 #include "eval/eval.h"
 #include "eval/patterns.h"
 #include "eval/pawns.h"
+#include "eval_position.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
 #include "search/search.h"
 #include "settings/settings.h"
 #include "timecontrol/clock.h"
-#include "eval_position.h"
 
 namespace {
 
@@ -442,7 +442,8 @@ TEST_F(EvalTest, ColourFlipNegatesTheScore) {
     for (const char* position : positions) {
         int32_t v = score(position);
         int32_t root_black_8 = black_8;
-        EXPECT_EQ(flipped_score(position, root_black_8), -v) << position << " / " << flip_fen(position);
+        EXPECT_EQ(flipped_score(position, root_black_8), -v)
+            << position << " / " << flip_fen(position);
     }
 }
 

@@ -32,15 +32,24 @@ char happens[20] = "...................";
 
 int8_t* pili_for(int8_t code) {
     switch (code) {
-        case 2: return piliwp;
-        case 3: return piliwn;
-        case 4: return piliwb;
-        case 5: return piliwr;
-        case -2: return pilibp;
-        case -3: return pilibn;
-        case -4: return pilibb;
-        case -5: return pilibr;
-        default: return code > 1 ? piliwq : pilibq;
+        case 2:
+            return piliwp;
+        case 3:
+            return piliwn;
+        case 4:
+            return piliwb;
+        case 5:
+            return piliwr;
+        case -2:
+            return pilibp;
+        case -3:
+            return pilibn;
+        case -4:
+            return pilibb;
+        case -5:
+            return pilibr;
+        default:
+            return code > 1 ? piliwq : pilibq;
     }
 }
 
@@ -50,7 +59,9 @@ void add_pili(int8_t square, int8_t code) {
     list[PILI_COUNT]++;
 }
 
-void delete_pili(int8_t square, int8_t code) { delete_from_pili(pili_for(code), square); }
+void delete_pili(int8_t square, int8_t code) {
+    delete_from_pili(pili_for(code), square);
+}
 
 // Removes `square` from the list: the last entry moves into the freed place.
 void delete_from_pili(int8_t* list, int8_t square) {

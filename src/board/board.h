@@ -10,7 +10,7 @@
 
 // ---- constants -----------------------------------------------------------
 
-constexpr int MAXPLY = 52;   // rows of every per-ply array
+constexpr int MAXPLY = 52;  // rows of every per-ply array
 constexpr int PILI_SIZE = 13;
 constexpr int PILI_COUNT = 11;  // element holding the number of entries
 constexpr int PILI_CODE = 12;   // element holding the list's piece code
@@ -23,10 +23,18 @@ constexpr int8_t PAWN = 2, KNIGHT = 3, BISHOP = 4, ROOK = 5, QUEEN = 6, KING = 7
 constexpr int8_t A1 = 21, E1 = 25, H1 = 28, A8 = 91, E8 = 95, H8 = 98;
 
 // A code is a man exactly when code + 1, taken as an unsigned byte, exceeds 2.
-constexpr bool is_man(int8_t code) { return static_cast<uint8_t>(code + 1) > 2; }
-constexpr bool is_white_man(int8_t code) { return code > 1; }
-constexpr bool is_black_man(int8_t code) { return code < -1; }
-constexpr int8_t square_of(int file, int rank) { return static_cast<int8_t>(10 * (rank + 1) + file); }
+constexpr bool is_man(int8_t code) {
+    return static_cast<uint8_t>(code + 1) > 2;
+}
+constexpr bool is_white_man(int8_t code) {
+    return code > 1;
+}
+constexpr bool is_black_man(int8_t code) {
+    return code < -1;
+}
+constexpr int8_t square_of(int file, int rank) {
+    return static_cast<int8_t>(10 * (rank + 1) + file);
+}
 
 // ---- types ---------------------------------------------------------------
 

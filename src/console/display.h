@@ -13,9 +13,9 @@
 // -- read by move generation --
 
 // -- read by the transposition table and move ordering --
-extern FILE* fp;             // the search trace "thessik.trc" while a trace is written
-extern int32_t discztrace;   // trace depth: plies up to it are traced; 0 = no trace
-extern int32_t printhash;    // 1: the trace shows table reads and writes
+extern FILE* fp;            // the search trace "thessik.trc" while a trace is written
+extern int32_t discztrace;  // trace depth: plies up to it are traced; 0 = no trace
+extern int32_t printhash;   // 1: the trace shows table reads and writes
 
 // -- read by the evaluation --
 

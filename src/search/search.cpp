@@ -36,7 +36,6 @@ int8_t move_to_before[MAXPLY];
 uint32_t game_id[GAME_HISTORY_SIZE], game_idx[GAME_HISTORY_SIZE], game_idx2[GAME_HISTORY_SIZE];
 int32_t game_pointer = -1;
 
-
 // -- read by the pawn structure and patterns --
 
 // -- read by the settings --

@@ -10,7 +10,6 @@ int32_t gameinxmin = 0;
 double time_left = 0;
 double gameinxlimit1 = 0, gameinxlimit2 = 0;
 
-
 // -- read by the pawn structure and patterns --
 
 // -- read by the settings --

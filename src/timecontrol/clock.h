@@ -18,7 +18,6 @@ extern int32_t gameinxmin;                   // game in x minutes; 0 = not this 
 extern double time_left;                     // seconds, a term of the allotment
 extern double gameinxlimit1, gameinxlimit2;  // seconds: clock short, clock very short
 
-
 // -- read by the pawn structure and patterns --
 
 // -- read by the settings --
