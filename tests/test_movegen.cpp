@@ -428,6 +428,22 @@ TEST_F(MovegenTest, GridChessAttacksInsideACellDoNotCount) {
     EXPECT_TRUE(has("d1e1"));
 }
 
+// The pawn on f7 shares e8's cell and is generated first: the rook's check
+// from e1 must count all the same, as a check and as a king capture.
+TEST_F(MovegenTest, GridChessCheckBehindASameCellAttacker) {
+    chess_variant = VARIANT_GRIDCHESS;
+    variant = 1;
+    load("1n2k3/5P2/8/8/8/8/8/4R1K1/b");
+    generate();
+    EXPECT_EQ(checking_direction1, 10);
+    EXPECT_EQ(sq_checking_man, 25);
+    EXPECT_EQ(joined(), "e8d8 e8d7");
+    load("1n2k3/5P2/8/8/8/8/8/4R1K1/w");
+    make_move_array_basis();
+    EXPECT_EQ(make2_move_status, 1);
+    make2_move_status = 0;
+}
+
 TEST_F(MovegenTest, ShatranjPawns) {
     shatranj_variant = 1;
     testing::internal::CaptureStdout();
