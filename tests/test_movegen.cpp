@@ -109,6 +109,17 @@ TEST_F(MovegenTest, OrderOfKindsIsPawnsRooksBishopsKnightsKingQueens) {
     EXPECT_EQ(std::string(from_files.begin(), from_files.end()), "abcdea");
 }
 
+// Castling follows the queens' moves, the short before the long.
+TEST_F(MovegenTest, CastlingComesLast) {
+    load("4k3/8/8/8/7Q/8/8/R3K2R w KQ - 0 1");
+    generate();
+    std::vector<std::string> m = moves();
+    ASSERT_GE(m.size(), 3u);
+    EXPECT_EQ(m[m.size() - 3].substr(0, 2), "h4");
+    EXPECT_EQ(m[m.size() - 2], "e1g1");
+    EXPECT_EQ(m[m.size() - 1], "e1c1");
+}
+
 TEST_F(MovegenTest, PromotionsQueenAndKnightUnlessBehindOrStalemateMet) {
     load("k7/4P3/8/8/8/8/8/K7/w");
     generate();
@@ -341,6 +352,14 @@ TEST_F(MovegenTest, ConsistencyMessages) {
     testing::internal::CaptureStdout();
     make_move_array_basis();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), " ingen brik til *sq_idx:44");
+    // The first black queen must stand on its square.
+    load("4k3/8/8/8/8/8/8/4K3/b");
+    pilibq[0] = 44;
+    pilibq[PILI_COUNT] = 1;
+    testing::internal::CaptureStdout();
+    make_move_array_basis();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              " black queen ikke på:44 ingen brik til ch1:44 black queen=44");
 }
 
 // ---- variant rules ---------------------------------------------------------
