@@ -59,8 +59,9 @@ static inline void push_move(int from, int to) {
     move_point++;
 }
 
-// A man of side S has reached the enemy king's square t with step d as its
-// cheapest attacker. In grid chess a step inside one cell takes nothing.
+// The man on `from` has reached the enemy king's square t with step d as
+// its cheapest attacker (in grid chess: or as the first from another cell).
+// In grid chess a step inside one cell takes nothing.
 static inline void king_reached(int from, int t, int d) {
     if (ctx.grid_rule && grid[from] == grid[t]) return;
     ctx.king_hit = true;
