@@ -41,6 +41,14 @@ protected:
         ply = 0;
     }
 
+    // Requests a variant and applies it, its message swallowed.
+    static void select(int& request) {
+        request = 1;
+        testing::internal::CaptureStdout();
+        select_variant();
+        testing::internal::GetCapturedStdout();
+    }
+
     // The generation of the side to move as the move maker runs it: the
     // attack pass of the other side records its checks, then the full list.
     static void generate() {
@@ -379,10 +387,7 @@ TEST_F(MovegenTest, FrozenMenRuleOfCodeOne) {
 TEST_F(MovegenTest, ChancellorAndArchbishopAddKnightMoves) {
     for (int code : {3, 4}) {
         SetUp();
-        (code == 3 ? chancellor_variant : archbishop_variant) = 1;
-        testing::internal::CaptureStdout();
-        select_variant();
-        testing::internal::GetCapturedStdout();
+        select(code == 3 ? chancellor_variant : archbishop_variant);
         load("4k3/8/8/8/3Q4/8/8/K7/w");
         generate();
         EXPECT_TRUE(has("d4e6")) << code;  // knight leap
@@ -399,10 +404,7 @@ TEST_F(MovegenTest, ChancellorAndArchbishopAddKnightMoves) {
 }
 
 TEST_F(MovegenTest, KnightAlfilLeapsTwoDiagonally) {
-    knightalfil_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(knightalfil_variant);
     load("4k3/8/8/8/3N4/8/8/K7/w");
     generate();
     for (const char* m : {"d4b6", "d4f6", "d4b2", "d4f2", "d4e6", "d4c2"}) EXPECT_TRUE(has(m)) << m;
@@ -414,10 +416,7 @@ TEST_F(MovegenTest, KnightAlfilLeapsTwoDiagonally) {
 }
 
 TEST_F(MovegenTest, NightriderRidesAndItsCheckCanBeBlocked) {
-    nightrider_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(nightrider_variant);
     load("4k3/8/8/2h5/8/8/4B3/4K3/w");  // c5 checks e1 through d3
     generate();
     EXPECT_EQ(checking_direction1, -19);
@@ -464,10 +463,7 @@ TEST_F(MovegenTest, GridChessCheckBehindASameCellAttacker) {
 }
 
 TEST_F(MovegenTest, ShatranjPawns) {
-    shatranj_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(shatranj_variant);
     load("k7/4P3/8/8/8/8/4P3/K7/w");
     best_score[0] = -100;  // even when behind: one promotion, to the ferz
     generate();
@@ -481,20 +477,14 @@ TEST_F(MovegenTest, ShatranjPawns) {
 // A ferz or a wazir that checks from the next square does not reach the
 // square behind the king.
 TEST_F(MovegenTest, KingStepsAwayFromCheckingLeapers) {
-    shatranj_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(shatranj_variant);
     load("3k4/8/8/8/8/3q4/4K3/8/w");
     generate();
     EXPECT_EQ(checking_direction1, -9);
     EXPECT_TRUE(has("e2f1"));
 
     SetUp();
-    knightwazir_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(knightwazir_variant);
     load("4k3/8/8/8/8/8/8/3nK3/w");
     generate();
     EXPECT_EQ(checking_direction1, 1);
@@ -507,10 +497,7 @@ TEST_F(MovegenTest, KingStepsAwayFromCheckingLeapers) {
 }
 
 TEST_F(MovegenTest, KnightmateRoyalKnightLeapsAndCastles) {
-    knightmate_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(knightmate_variant);
     load("rmbqubmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQUBMR/w");
     generate();
     EXPECT_EQ(moves().size(), 18u);
