@@ -182,6 +182,29 @@ TEST_F(AttackTest, FairyChecksFollowTheDescriptors) {
     EXPECT_EQ(is_move_a_check(55, 66), 1);  // ferz e4-f5 touches g6
 }
 
+// In grid chess a man that lands in the king's cell cannot take it there.
+TEST_F(AttackTest, GridChessNoCheckInsideTheKingsCell) {
+    const struct {
+        const char* position;
+        int from, to, grid_check;
+    } cases[] = {
+        {"4k3/R7/8/8/8/8/8/4K3/w", 81, 85, 0},   // Ra7-e7 next to e8
+        {"5k2/8/4P3/8/8/8/8/4K3/w", 75, 85, 0},  // e6-e7 against f8
+        {"4k3/8/8/8/8/8/8/R5K1/w", 21, 91, 1},   // Ra1-a8 from another cell
+        {"4k3/8/3P4/8/8/8/8/4K3/w", 74, 84, 1},  // d6-d7 from the next cell
+    };
+    for (const auto& c : cases) {
+        for (int grid_on : {0, 1}) {
+            chess_variant = grid_on ? VARIANT_GRIDCHESS : VARIANT_ORTHODOX;
+            variant = grid_on;
+            load(c.position);
+            EXPECT_EQ(is_move_a_check(static_cast<int8_t>(c.from), static_cast<int8_t>(c.to)),
+                      grid_on ? c.grid_check : 1)
+                << c.position << " grid " << grid_on;
+        }
+    }
+}
+
 TEST_F(AttackTest, ZzisCachesTheAnswer) {
     load("3k4/8/8/8/8/8/8/R3K3/w");
     swcheck = 0;

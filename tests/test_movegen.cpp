@@ -41,6 +41,14 @@ protected:
         ply = 0;
     }
 
+    // Requests a variant and applies it, its message swallowed.
+    static void select(int& request) {
+        request = 1;
+        testing::internal::CaptureStdout();
+        select_variant();
+        testing::internal::GetCapturedStdout();
+    }
+
     // The generation of the side to move as the move maker runs it: the
     // attack pass of the other side records its checks, then the full list.
     static void generate() {
@@ -107,6 +115,17 @@ TEST_F(MovegenTest, OrderOfKindsIsPawnsRooksBishopsKnightsKingQueens) {
     for (const std::string& s : m)
         if (from_files.empty() || from_files.back() != s[0]) from_files.push_back(s[0]);
     EXPECT_EQ(std::string(from_files.begin(), from_files.end()), "abcdea");
+}
+
+// Castling follows the queens' moves, the short before the long.
+TEST_F(MovegenTest, CastlingComesLast) {
+    load("4k3/8/8/8/7Q/8/8/R3K2R w KQ - 0 1");
+    generate();
+    std::vector<std::string> m = moves();
+    ASSERT_GE(m.size(), 3u);
+    EXPECT_EQ(m[m.size() - 3].substr(0, 2), "h4");
+    EXPECT_EQ(m[m.size() - 2], "e1g1");
+    EXPECT_EQ(m[m.size() - 1], "e1c1");
 }
 
 TEST_F(MovegenTest, PromotionsQueenAndKnightUnlessBehindOrStalemateMet) {
@@ -341,6 +360,14 @@ TEST_F(MovegenTest, ConsistencyMessages) {
     testing::internal::CaptureStdout();
     make_move_array_basis();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), " ingen brik til *sq_idx:44");
+    // The first black queen must stand on its square.
+    load("4k3/8/8/8/8/8/8/4K3/b");
+    pilibq[0] = 44;
+    pilibq[PILI_COUNT] = 1;
+    testing::internal::CaptureStdout();
+    make_move_array_basis();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              " black queen ikke på:44 ingen brik til ch1:44 black queen=44");
 }
 
 // ---- variant rules ---------------------------------------------------------
@@ -360,10 +387,7 @@ TEST_F(MovegenTest, FrozenMenRuleOfCodeOne) {
 TEST_F(MovegenTest, ChancellorAndArchbishopAddKnightMoves) {
     for (int code : {3, 4}) {
         SetUp();
-        (code == 3 ? chancellor_variant : archbishop_variant) = 1;
-        testing::internal::CaptureStdout();
-        select_variant();
-        testing::internal::GetCapturedStdout();
+        select(code == 3 ? chancellor_variant : archbishop_variant);
         load("4k3/8/8/8/3Q4/8/8/K7/w");
         generate();
         EXPECT_TRUE(has("d4e6")) << code;  // knight leap
@@ -380,10 +404,7 @@ TEST_F(MovegenTest, ChancellorAndArchbishopAddKnightMoves) {
 }
 
 TEST_F(MovegenTest, KnightAlfilLeapsTwoDiagonally) {
-    knightalfil_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(knightalfil_variant);
     load("4k3/8/8/8/3N4/8/8/K7/w");
     generate();
     for (const char* m : {"d4b6", "d4f6", "d4b2", "d4f2", "d4e6", "d4c2"}) EXPECT_TRUE(has(m)) << m;
@@ -395,10 +416,7 @@ TEST_F(MovegenTest, KnightAlfilLeapsTwoDiagonally) {
 }
 
 TEST_F(MovegenTest, NightriderRidesAndItsCheckCanBeBlocked) {
-    nightrider_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(nightrider_variant);
     load("4k3/8/8/2h5/8/8/4B3/4K3/w");  // c5 checks e1 through d3
     generate();
     EXPECT_EQ(checking_direction1, -19);
@@ -428,11 +446,24 @@ TEST_F(MovegenTest, GridChessAttacksInsideACellDoNotCount) {
     EXPECT_TRUE(has("d1e1"));
 }
 
+// The pawn on f7 shares e8's cell and is generated first: the rook's check
+// from e1 must count all the same, as a check and as a king capture.
+TEST_F(MovegenTest, GridChessCheckBehindASameCellAttacker) {
+    chess_variant = VARIANT_GRIDCHESS;
+    variant = 1;
+    load("1n2k3/5P2/8/8/8/8/8/4R1K1/b");
+    generate();
+    EXPECT_EQ(checking_direction1, 10);
+    EXPECT_EQ(sq_checking_man, 25);
+    EXPECT_EQ(joined(), "e8d8 e8d7");
+    load("1n2k3/5P2/8/8/8/8/8/4R1K1/w");
+    make_move_array_basis();
+    EXPECT_EQ(make2_move_status, 1);
+    make2_move_status = 0;
+}
+
 TEST_F(MovegenTest, ShatranjPawns) {
-    shatranj_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(shatranj_variant);
     load("k7/4P3/8/8/8/8/4P3/K7/w");
     best_score[0] = -100;  // even when behind: one promotion, to the ferz
     generate();
@@ -446,20 +477,14 @@ TEST_F(MovegenTest, ShatranjPawns) {
 // A ferz or a wazir that checks from the next square does not reach the
 // square behind the king.
 TEST_F(MovegenTest, KingStepsAwayFromCheckingLeapers) {
-    shatranj_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(shatranj_variant);
     load("3k4/8/8/8/8/3q4/4K3/8/w");
     generate();
     EXPECT_EQ(checking_direction1, -9);
     EXPECT_TRUE(has("e2f1"));
 
     SetUp();
-    knightwazir_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(knightwazir_variant);
     load("4k3/8/8/8/8/8/8/3nK3/w");
     generate();
     EXPECT_EQ(checking_direction1, 1);
@@ -472,10 +497,7 @@ TEST_F(MovegenTest, KingStepsAwayFromCheckingLeapers) {
 }
 
 TEST_F(MovegenTest, KnightmateRoyalKnightLeapsAndCastles) {
-    knightmate_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select(knightmate_variant);
     load("rmbqubmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQUBMR/w");
     generate();
     EXPECT_EQ(moves().size(), 18u);

@@ -19,13 +19,20 @@ int nightrider_variant, knightmate_variant, chancellor_variant, archbishop_varia
     nocastle_variant, wildcastle_variant;
 
 const VariantName variant_names[VARIANT_NAMES] = {
-    {"nightrider", &nightrider_variant},     {"knightmate", &knightmate_variant},
-    {"chancellor", &chancellor_variant},     {"archbishop", &archbishop_variant},
-    {"knightwazir", &knightwazir_variant},   {"knightferz", &knightferz_variant},
-    {"knightthessik", &knightthessik_variant}, {"knightalfil", &knightalfil_variant},
-    {"extinct", &extinct_variant},           {"gridchess", &gridchess_variant},
-    {"rooksquare", &rooksquare_variant},     {"shatranj", &shatranj_variant},
-    {"fischerandom", &fischerandom_variant}, {"nocastle", &nocastle_variant},
+    {"nightrider", &nightrider_variant},
+    {"knightmate", &knightmate_variant},
+    {"chancellor", &chancellor_variant},
+    {"archbishop", &archbishop_variant},
+    {"knightwazir", &knightwazir_variant},
+    {"knightferz", &knightferz_variant},
+    {"knightthessik", &knightthessik_variant},
+    {"knightalfil", &knightalfil_variant},
+    {"extinct", &extinct_variant},
+    {"gridchess", &gridchess_variant},
+    {"rooksquare", &rooksquare_variant},
+    {"shatranj", &shatranj_variant},
+    {"fischerandom", &fischerandom_variant},
+    {"nocastle", &nocastle_variant},
     {"wildcastle", &wildcastle_variant},
 };
 

@@ -176,8 +176,12 @@ int is_move_a_check(int8_t from, int8_t to) {
     if (kind == KING || target == 0) return 0;
 
     const int r = tab_dir[to][target];
+    // In grid chess nothing takes inside its own cell: a man that lands in
+    // the king's cell gives no direct check.
+    const bool in_king_cell =
+        variant != 0 && chess_variant == VARIANT_GRIDCHESS && grid[to] == grid[target];
     if (kind == PAWN) {
-        if (r == 0) return 0;
+        if (r == 0 || in_king_cell) return 0;
         return side > 0 ? (target == to + 9 || target == to + 11)
                         : (target == to - 9 || target == to - 11);
     }
@@ -197,7 +201,7 @@ int is_move_a_check(int8_t from, int8_t to) {
     const bool diagonal = abs8(r) == 9 || abs8(r) == 11;
     if (kind == ROOK && diagonal) return 0;
     if (kind == BISHOP && !diagonal) return 0;
-    if (first_man(to, r) == target) return 1;
+    if (!in_king_cell && first_man(to, r) == target) return 1;
     return discovered_check(from, to, target, side);
 }
 

@@ -33,6 +33,7 @@ struct GenContext {
     bool plain;        // stored without any filter (no check, no grid)
     bool grid_rule;    // grid chess: no move inside one cell
     bool frozen_rule;  // code 1: men defended by a pawn are frozen
+    bool king_hit;     // grid chess: a man of another cell has reached the enemy king
     int8_t enemy_king;
     int8_t* fr_row;
     int8_t* to_row;
@@ -44,6 +45,7 @@ static void set_context(int side) {
     ctx.grid_rule = variant != 0 && chess_variant == VARIANT_GRIDCHESS;
     ctx.frozen_rule = variant != 0 && chess_variant == VARIANT_PAWNFREEZE;
     ctx.plain = ctx.store && checking_direction1 == 0 && only_kingmoves_from == 0 && !ctx.grid_rule;
+    ctx.king_hit = false;
     ctx.enemy_king = side > 0 ? sqbk : sqwk;
     ctx.fr_row = move_fr[ply];
     ctx.to_row = move_to[ply];
@@ -57,10 +59,12 @@ static inline void push_move(int from, int to) {
     move_point++;
 }
 
-// A man of side S has reached the enemy king's square t with step d as its
-// cheapest attacker. In grid chess a step inside one cell takes nothing.
+// The man on `from` has reached the enemy king's square t with step d as
+// its cheapest attacker (in grid chess: or as the first from another cell).
+// In grid chess a step inside one cell takes nothing.
 static inline void king_reached(int from, int t, int d) {
     if (ctx.grid_rule && grid[from] == grid[t]) return;
+    ctx.king_hit = true;
     if (!ctx.store) {
         if (checking_direction1 == 0) {
             sq_checking_man = static_cast<int8_t>(from);
@@ -162,6 +166,10 @@ static void gen_man(const int8_t* desc, int from) {
                     (S > 0) ? w_attack_quiet(static_cast<int8_t>(t))
                             : b_attack_quiet(static_cast<int8_t>(t));
                 if (t == enemy_king) king_reached(from, t, d);
+            } else if (t == enemy_king && ctx.grid_rule && !ctx.king_hit) {
+                // The cheaper attackers so far stand in the king's cell and
+                // cannot take it: this man is the first that can.
+                king_reached(from, t, d);
             }
             if (S > 0 ? c > 1 : c < -1) break;  // own man
             if (ctx.store) store_step<S>(from, t, d, is_king);
