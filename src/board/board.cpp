@@ -100,7 +100,7 @@ void change_castle_pili(int8_t from, int8_t to, int8_t code) {
     change_pili(from, to, code);
 }
 
-void reset_board() {
+void clear_board() {
     for (int s = 0; s < 120; s++) sq[s] = BORDER;
     for (int rank = 1; rank <= 8; rank++)
         for (int file = 1; file <= 8; file++) sq[square_of(file, rank)] = EMPTY;
@@ -111,6 +111,10 @@ void reset_board() {
         std::memset(lists[k], 0, PILI_SIZE);
         lists[k][PILI_CODE] = codes[k];
     }
+}
+
+void reset_board() {
+    clear_board();
     std::memset(p, 0, sizeof p);
     std::memset(w_materiel, 0, sizeof w_materiel);
     std::memset(b_materiel, 0, sizeof b_materiel);

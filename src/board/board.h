@@ -88,6 +88,9 @@ void change_castle_pili(int8_t from, int8_t to, int8_t code);
 // The piece list that holds men of `code` (never a king).
 int8_t* pili_for(int8_t code);
 
+// Empties the board inside its border and clears the ten piece lists.
+void clear_board();
+
 // Restores the start-up values of this module's state: empty board with
 // border, cleared lists and records, compiled-in values and letters.
 void reset_board();

@@ -215,16 +215,7 @@ bool make_array_ply_zero() {
     if (discztrace > 0 && fp != nullptr) fprintf(fp, "%s ", xxx);
     strlcpy(gem_xxx, xxx);
 
-    for (int s = 0; s < 120; s++) sq[s] = BORDER;
-    for (int rank = 1; rank <= 8; rank++)
-        for (int file = 1; file <= 8; file++) sq[square_of(file, rank)] = EMPTY;
-    int8_t* lists[10] = {piliwp, piliwn, piliwb, piliwr, piliwq,
-                         pilibp, pilibn, pilibb, pilibr, pilibq};
-    constexpr int8_t codes[10] = {2, 3, 4, 5, 6, -2, -3, -4, -5, -6};
-    for (int k = 0; k < 10; k++) {
-        std::memset(lists[k], 0, PILI_SIZE);
-        lists[k][PILI_CODE] = codes[k];
-    }
+    clear_board();
 
     is_castle_allowed();
     // Working copies in record order: w_short, b_short, w_long, b_long.
