@@ -41,16 +41,8 @@ inline void load_position(const std::string& position) {
 inline int8_t fill_attack_tables() {
     ply = 0;
     ply_1 = -1;
-    checking_direction1 = checking_direction2 = 0;
-    sq_checking_man = sq_checked_king = 0;
     make2_move_status = 0;
-    wh_bl = static_cast<int8_t>(-wh_bl);
-    gen_moves_mode = MODE_ATTACK;
-    generate_moves();
-    wh_bl = static_cast<int8_t>(-wh_bl);
-    turn_sqavoid(1);
-    int8_t in_check = checking_direction1 != 0 ? 1 : 0;
-    make_move_array_basis();
+    int8_t in_check = generate_after_move();
     EXPECT_EQ(make2_move_status, 0) << "the side to move can take the king";
     return in_check;
 }

@@ -51,15 +51,7 @@ protected:
 
     // The generation of the side to move as the move maker runs it: the
     // attack pass of the other side records its checks, then the full list.
-    static void generate() {
-        checking_direction1 = checking_direction2 = 0;
-        wh_bl = static_cast<int8_t>(-wh_bl);
-        gen_moves_mode = MODE_ATTACK;
-        generate_moves();
-        wh_bl = static_cast<int8_t>(-wh_bl);
-        turn_sqavoid(1);
-        make_move_array_basis();
-    }
+    static void generate() { generate_after_move(); }
 
     // The list of the ply as "e2e4" words; promotions as "e7:116".
     static std::vector<std::string> moves() {

@@ -2,7 +2,6 @@
 #include "board/position.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "board/board.h"
 #include "board/variants.h"

@@ -363,6 +363,19 @@ void make_move_array_basis() {
     move_fr[ply][move_point] = END_OF_MOVES;
 }
 
+int8_t generate_after_move() {
+    checking_direction1 = checking_direction2 = 0;
+    sq_checking_man = sq_checked_king = 0;
+    wh_bl = static_cast<int8_t>(-wh_bl);
+    gen_moves_mode = MODE_ATTACK;
+    generate_moves();
+    wh_bl = static_cast<int8_t>(-wh_bl);
+    turn_sqavoid(1);
+    int8_t in_check = checking_direction1 != 0 ? 1 : 0;
+    make_move_array_basis();
+    return in_check;
+}
+
 void turn_sqavoid(int8_t value) {
     if (checking_direction1 == 0 || sq_checking_man == sq_checked_king) return;
     for (int x = sq_checking_man; x != sq_checked_king; x += checking_direction1) {

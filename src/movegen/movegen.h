@@ -78,6 +78,12 @@ bool unpack_promotion(int8_t code, int8_t& direction, int8_t& piece);
 // `realmoves` and `move_pointer`; clears the check-line marks.
 void make_move_array_basis();
 
+// The generation at a node as it follows a move: the attack pass of the side
+// that has just moved records its checks, then the full generation of the
+// side to move is filtered by them. Returns 1 when the side to move is in
+// check.
+int8_t generate_after_move();
+
 // Writes `value` into `sq_avoid_check` along the current single check line,
 // from the checking man up to (not including) the king.
 void turn_sqavoid(int8_t value);

@@ -168,14 +168,7 @@ static void drop_illegal_castling() {
 // generation of the side to move. False when that generation can take the
 // enemy king, that is when the move just made was illegal.
 static bool generate_node() {
-    checking_direction1 = checking_direction2 = 0;
-    sq_checking_man = sq_checked_king = 0;
-    wh_bl = static_cast<int8_t>(-wh_bl);
-    gen_moves_mode = MODE_ATTACK;
-    generate_moves();
-    wh_bl = static_cast<int8_t>(-wh_bl);
-    turn_sqavoid(1);
-    make_move_array_basis();
+    generate_after_move();
     if (make2_move_status == 1) {
         make2_move_status = 0;
         return false;
