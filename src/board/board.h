@@ -32,6 +32,13 @@ constexpr bool is_white_man(int8_t code) {
 constexpr bool is_black_man(int8_t code) {
     return code < -1;
 }
+// Coordinate characters of a board square ('a'..'h', '1'..'8').
+constexpr char file_letter(int8_t square) {
+    return static_cast<char>('a' - 1 + square % 10);
+}
+constexpr char rank_digit(int8_t square) {
+    return static_cast<char>('0' - 1 + square / 10);
+}
 constexpr int8_t square_of(int file, int rank) {
     return static_cast<int8_t>(10 * (rank + 1) + file);
 }

@@ -195,7 +195,7 @@ static void read_solution(const char* text, int start) {
 static void check_castling_against_men() {
     PlyRecord& r = p[0];
     // In wild castling the king may also start on the d-file.
-    const bool wild = chess_variant == 15;
+    const bool wild = chess_variant == VARIANT_WILDCASTLE;
     const bool w_king = sq[E1] == KING || (wild && sq[E1 - 1] == KING);
     const bool b_king = sq[E8] == -KING || (wild && sq[E8 - 1] == -KING);
     if (sq[H1] != ROOK || !w_king) r.castle_w_short = 0;
@@ -247,7 +247,7 @@ bool make_array_ply_zero() {
     p[0].castle_b_short = flags[1];
     p[0].castle_w_long = flags[2];
     p[0].castle_b_long = flags[3];
-    if (chess_variant != 13) check_castling_against_men();
+    if (chess_variant != VARIANT_FISCHERANDOM) check_castling_against_men();
 
     w_materiel[0] = b_materiel[0] = 0;
     sqwk = sqbk = 0;

@@ -15,3 +15,7 @@ int32_t printhash = 0;
 // -- read by the settings --
 
 // -- read by the game analysis --
+
+bool trace_on() {
+    return discztrace > 0 && discztrace >= ply && fp != nullptr;
+}

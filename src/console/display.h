@@ -24,3 +24,8 @@ extern int32_t printhash;   // 1: the trace shows table reads and writes
 // -- read by the settings --
 
 // -- read by the game analysis --
+
+// ---- functions -----------------------------------------------------------
+
+// True while the search trace is written for the current ply.
+bool trace_on();

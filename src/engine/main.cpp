@@ -27,7 +27,7 @@ int main() {
     reset_board();
     reset_attack();
     install_orthodox_descriptors();
-    chess_variant = 0;
+    chess_variant = VARIANT_ORTHODOX;
     variant = 0;
     is_castle_allowed();
 

@@ -362,7 +362,7 @@ int game_evt_draw() {
 int game_over() {
     if (game_evt_draw() == 1) return 1;
     if (variant == 0) return 0;
-    if (chess_variant == 51) return rooksquare_mate();
-    if (chess_variant == 52) return extinct_mate();
+    if (chess_variant == VARIANT_ROOKSQUARE) return rooksquare_mate();
+    if (chess_variant == VARIANT_EXTINCT) return extinct_mate();
     return 0;
 }

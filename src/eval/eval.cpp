@@ -80,7 +80,7 @@ static void opening_terms() {
 
 static void king_shelter_term() {
     if (materiel_10_0 > 2) {
-        if (chess_variant != 12) {
+        if (chess_variant != VARIANT_SHATRANJ) {
             king_shelter();
             int32_t Qw = count_of(piliwq), Qb = count_of(pilibq);
             v += (Qw + 2 * weightkingsaf + Qb) * (wkingsaf + bkingsaf) * (materiel_10_0 - 2) / 240;

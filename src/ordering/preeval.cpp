@@ -41,15 +41,6 @@ struct Pass {
 };
 Pass pass;
 
-bool trace_on() {
-    return discztrace > 0 && discztrace >= ply && fp != nullptr;
-}
-char file_letter(int8_t s) {
-    return static_cast<char>('a' - 1 + s % 10);
-}
-char rank_digit(int8_t s) {
-    return static_cast<char>('0' - 1 + s / 10);
-}
 
 // A tuning factor of magic_number base..base+19, else 7.
 int32_t tuning(int32_t base) {

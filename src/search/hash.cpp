@@ -234,17 +234,6 @@ void init_hash() {
     read_hash_nodes = -666;
 }
 
-static char file_letter(int8_t square) {
-    return static_cast<char>('a' - 1 + square % 10);
-}
-static char rank_digit(int8_t square) {
-    return static_cast<char>('0' - 1 + square / 10);
-}
-
-static bool trace_on() {
-    return discztrace > 0 && discztrace >= ply && fp != nullptr;
-}
-
 // The move and the fields of `hash`, after the slot number.
 static void print_hash_fields() {
     fprintf(fp, " %1c%1c", file_letter(hash.fr), rank_digit(hash.fr));
