@@ -17,8 +17,7 @@
 namespace {
 
 std::string square_name(int s) {
-    return std::string(1, static_cast<char>('a' + s % 10 - 1)) +
-           static_cast<char>('0' + s / 10 - 1);
+    return std::string(1, file_letter(static_cast<int8_t>(s))) + rank_digit(static_cast<int8_t>(s));
 }
 
 class MovegenTest : public ::testing::Test {

@@ -234,7 +234,7 @@ uint64_t perft(int depth) {
 }
 
 static void print_square(int s) {
-    printf("%c%c", 'a' + s % 10 - 1, '0' + s / 10 - 1);
+    printf("%c%c", file_letter(s), rank_digit(s));
 }
 
 uint64_t perft_divide(int depth) {
