@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "board_position.h"
 #include "eval/activity.h"
 #include "eval/eval.h"
 #include "movegen/attack.h"
@@ -19,20 +20,10 @@
 
 // Restores the start-up state of every module the evaluation reads.
 inline void reset_eval_modules() {
-    reset_board();
-    reset_variants();
-    reset_attack();
-    reset_movegen();
+    reset_board_modules();
     reset_settings();
     reset_eval();
     reset_activity();
-}
-
-// Sets up the position at ply 0 with the direction table built.
-inline void load_position(const std::string& position) {
-    strlcpy(xxx, position.c_str());
-    ASSERT_TRUE(make_array_ply_zero()) << position;
-    build_tab_dir();
 }
 
 // Fills both attack tables at ply 0 as the search does after a move: the

@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "board_position.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 
@@ -11,20 +12,10 @@ namespace {
 
 class AttackTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_board();
-        reset_variants();
-        reset_attack();
-        reset_movegen();
-        build_tab_dir();
-    }
+    void SetUp() override { reset_board_modules(); }
     void TearDown() override { reset_variants(); }
 
-    static void load(const char* position) {
-        strlcpy(xxx, position);
-        ASSERT_TRUE(make_array_ply_zero());
-        ply = 0;
-    }
+    static void load(const char* position) { load_position(position); }
 
     // One generation of `side` in `mode`; the side to move is kept.
     static void pass(int side, int8_t mode) {

@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "board_position.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
@@ -23,22 +24,14 @@ std::string square_name(int s) {
 class MovegenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_board();
-        reset_variants();
-        reset_attack();
-        reset_movegen();
-        build_tab_dir();
+        reset_board_modules();
         tv_pat = 0;
         best_score[0] = 0;
         draw_score = 0;
     }
     void TearDown() override { reset_variants(); }
 
-    static void load(const char* position) {
-        strlcpy(xxx, position);
-        ASSERT_TRUE(make_array_ply_zero());
-        ply = 0;
-    }
+    static void load(const char* position) { load_position(position); }
 
     // Requests a variant and applies it, its message swallowed.
     static void select(int& request) {

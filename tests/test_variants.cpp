@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "board_position.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 
@@ -20,20 +21,10 @@ std::vector<int> descriptor(const int8_t* d) {
 
 class VariantsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_board();
-        reset_variants();
-        reset_attack();
-        reset_movegen();
-        build_tab_dir();
-    }
+    void SetUp() override { reset_board_modules(); }
     void TearDown() override { reset_variants(); }
 
-    static void load(const char* position) {
-        strlcpy(xxx, position);
-        ASSERT_TRUE(make_array_ply_zero());
-        ply = 0;
-    }
+    static void load(const char* position) { load_position(position); }
 
     // Applies the variant requested and returns what it printed.
     static std::string select() {
