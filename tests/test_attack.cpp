@@ -173,6 +173,37 @@ TEST_F(AttackTest, FairyChecksFollowTheDescriptors) {
     EXPECT_EQ(is_move_a_check(55, 66), 1);  // ferz e4-f5 touches g6
 }
 
+// In the variants with changed men every mover may uncover a check, also one
+// that cannot ride the line it lands on; orthodox chess keeps its answers.
+TEST_F(AttackTest, FairyDiscoveredChecksForEveryMover) {
+    const struct {
+        int* request;  // none: orthodox
+        const char* position;
+        int from, to, check;
+        const char* what;
+    } cases[] = {
+        {&chancellor_variant, "4k3/3p4/8/8/4Q3/8/8/4R1K1/w", 55, 51, 1,
+         "chancellor e4-a4 onto a diagonal uncovers the e1 rook"},
+        {&archbishop_variant, "7k/8/5Q2/8/8/8/8/B5K1/w", 76, 97, 1,
+         "archbishop's leap f6-g8 uncovers the a1 bishop"},
+        {&knightwazir_variant, "4k3/8/8/4N3/8/8/8/4R1K1/w", 65, 84, 1,
+         "knight e5-d7 uncovers the e1 rook"},
+        {&knightwazir_variant, "4k3/8/4p3/4N3/8/8/8/4R1K1/w", 65, 84, 0, "e6 still blocks"},
+        {&shatranj_variant, "8/4k3/8/8/4Q3/8/8/4R1K1/w", 55, 64, 1,
+         "ferz e4-d5, a knight's leap from the king, uncovers the e1 rook"},
+        {nullptr, "4k3/3p4/8/8/4R3/8/8/4R1K1/w", 55, 51, 0, "orthodox rook leaving by a diagonal"},
+        {nullptr, "4k3/8/8/4N3/8/8/8/4R1K1/w", 65, 84, 0, "orthodox knight"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.request != nullptr) select(*c.request);
+        load(c.position);
+        pass(1, MODE_ATTACK);  // the mover's table shows the rider behind `from`
+        EXPECT_EQ(is_move_a_check(static_cast<int8_t>(c.from), static_cast<int8_t>(c.to)), c.check)
+            << c.what;
+    }
+}
+
 // In grid chess a man that lands in the king's cell cannot take it there.
 TEST_F(AttackTest, GridChessNoCheckInsideTheKingsCell) {
     const struct {

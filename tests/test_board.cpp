@@ -100,4 +100,37 @@ TEST_F(BoardTest, CastleChangeMovesTheRookEntry) {
     EXPECT_EQ(piliwr[0], H1);
 }
 
+// A square missing from its list is reported and changes no list. The
+// square stands in every other list, so a search running past the end of its
+// own list would meet it in whichever list lies next.
+TEST_F(BoardTest, SquareMissingFromItsListChangesNoList) {
+    int8_t* lists[10] = {piliwp, piliwn, piliwb, piliwr, piliwq,
+                         pilibp, pilibn, pilibb, pilibr, pilibq};
+    for (int8_t* list : lists) {
+        add_pili(61, list[PILI_CODE]);
+        if (list != piliwr) add_pili(44, list[PILI_CODE]);
+    }
+    std::vector<std::vector<int8_t>> before;
+    for (const int8_t* list : lists) before.emplace_back(list, list + PILI_SIZE);
+
+    const struct {
+        void (*operation)();
+        const char* what;
+    } cases[] = {
+        {[] { delete_pili(44, ROOK); }, "delete"},
+        {[] { change_pili(44, 45, ROOK); }, "change"},
+    };
+    for (const auto& c : cases) {
+        happens[6] = '.';
+        testing::internal::CaptureStdout();
+        c.operation();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), " pili-error: square 44 not in list of 5")
+            << c.what;
+        EXPECT_EQ(happens[6], 'P') << c.what;
+        for (int k = 0; k < 10; k++)
+            EXPECT_EQ(std::vector<int8_t>(lists[k], lists[k] + PILI_SIZE), before[k])
+                << c.what << " list " << int(lists[k][PILI_CODE]);
+    }
+}
+
 }  // namespace

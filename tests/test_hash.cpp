@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "board_position.h"
 #include "console/display.h"
 #include "engine/game.h"
 #include "movegen/movegen.h"
@@ -54,10 +55,10 @@ protected:
         }
     }
 
+    // The probe judges stored moves by the direction table, which the
+    // shared set-up builds with the position.
     static void load(const char* position) {
-        strlcpy(xxx, position);
-        ASSERT_TRUE(make_array_ply_zero());
-        ply = 0;
+        load_position(position);
         root_keys();
     }
 
@@ -403,6 +404,23 @@ TEST_F(HashTableTest, StoredMoveThatNoLongerFitsIsAMiss) {
     sq[85] = -PAWN;
     probe_hash(1);  // nor does it fit when White were to move
     EXPECT_EQ(hash.fr, HASH_FR_MISMATCH);
+}
+
+// A stored move that the man on its from-square cannot make is a miss; a
+// stored promotion is judged by the pawn's real step.
+TEST_F(HashTest, ProbeJudgesTheStoredMoveOnTheBoard) {
+    load("4k3/1P2p3/8/8/8/8/8/4K3/w");
+    play(25, 26);       // Ke1-f1: Black to move at ply 1
+    store(40, 85, 55);  // e7-e4
+    probe_hash(-1);
+    EXPECT_EQ(hash.fr, HASH_FR_MISMATCH);
+    EXPECT_EQ(readsw, 0);
+    play(95, 94);                   // Ke8-d8: White to move at ply 2
+    store(40, 82, PROMO_STRAIGHT);  // b7-b8=Q
+    probe_hash(1);
+    EXPECT_EQ(readsw, 1);
+    EXPECT_EQ(hash.fr, 82);
+    EXPECT_EQ(hash.to, PROMO_STRAIGHT);
 }
 
 TEST_F(HashTableTest, OtherPositionInTheSlotIsAMiss) {

@@ -81,7 +81,11 @@ TEST_F(PositionTest, LoadStartsAFreshRootAndGame) {
     EXPECT_EQ(pilibb[PILI_CODE], -4);
     EXPECT_EQ(pilibr[PILI_CODE], -5);
     EXPECT_EQ(mpc, 0);
-    EXPECT_EQ(game_pointer, -1);
+    // The game history starts afresh with this position and its full keys.
+    EXPECT_EQ(game_pointer, 0);
+    EXPECT_EQ(game_id[0], p[0].id);
+    EXPECT_EQ(game_idx[0], p[0].idx);
+    EXPECT_EQ(game_idx2[0], p[0].idx2);
     EXPECT_EQ(p[0].ep_square, 0);
     EXPECT_EQ(p[0].fifty_count, 0);
     EXPECT_EQ(p[0].nullmove_ply, 0);

@@ -303,6 +303,40 @@ TEST_F(PreevalTest, WorstThreatScanStopsAboveTwoHundredFifty) {
     }
 }
 
+// Each kind after the queens is scanned while the worst threat is below its
+// value, kind by kind: in the knightwazir variant the knight (500) outranks
+// the bishop (310), so a threat that skips the bishops still scans the knights.
+TEST_F(PreevalTest, WorstThreatScanTestsEveryKindOnItsOwn) {
+    knightwazir_variant = 1;
+    testing::internal::CaptureStdout();
+    select_variant();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(men_value[KNIGHT], 500);
+    const struct {
+        const char* position;
+        int8_t bishop;  // a bishop the scan passes over, 0 when none
+    } cases[] = {
+        {"k6r/8/8/8/7N/K7/3p4/7R/w", 0},
+        {"k6r/8/8/8/7N/K7/B2p4/7R/w", 31},
+    };
+    for (const auto& c : cases) {
+        generate(c.position);
+        move_fr[0][0] = 28;
+        move_to[0][0] = 23;  // Rh1-c1: the d2 pawn hits the rook (450), the h8 rook the knight
+        move_fr[0][1] = END_OF_MOVES;
+        new_SEE[58] = -5;
+        if (c.bishop != 0) new_SEE[c.bishop] = -5;
+        make_move_array_extra();
+        EXPECT_EQ(new_SEE[58], 500) << c.position;  // the knight h4, no longer covered
+        if (c.bishop != 0) {
+            EXPECT_EQ(new_SEE[c.bishop], -5) << c.position;
+        }
+        // centre 8, attacked by a pawn 2 - 20, worst threat 500
+        EXPECT_EQ(move_value[0][0], 8 - 18 - 500) << c.position;
+        EXPECT_EQ(move_premat[0][0], -500) << c.position;
+    }
+}
+
 TEST_F(PreevalTest, SelMoveForkWithMagicNumber14) {
     generate("4k3/8/8/1n6/8/2P5/8/4K3/w");
     EXPECT_EQ(sel_move(43, 53), 0);  // c3-c4 hits the b5 knight only

@@ -1,6 +1,7 @@
 // Board state and the operations that keep the piece lists in step with it.
 #include "board/board.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "search/hash.h"
@@ -63,10 +64,22 @@ void delete_pili(int8_t square, int8_t code) {
     delete_from_pili(pili_for(code), square);
 }
 
+// The index of `square` among the list's entries; -1, reported, when it is
+// not there (the lists and the board disagree).
+static int pili_index(const int8_t* list, int8_t square) {
+    const int count = list[PILI_COUNT] < PILI_MAX_MEN ? list[PILI_COUNT] : PILI_MAX_MEN;
+    for (int i = 0; i < count; i++)
+        if (list[i] == square) return i;
+    printf(" pili-error: square %d not in list of %d", square, list[PILI_CODE]);
+    // the diagnostic stop of the search display belongs here; the list is left as it is
+    happens[6] = 'P';
+    return -1;
+}
+
 // Removes `square` from the list: the last entry moves into the freed place.
 void delete_from_pili(int8_t* list, int8_t square) {
-    int i = 0;
-    while (list[i] != square) i++;
+    const int i = pili_index(list, square);
+    if (i < 0) return;
     if (list[i + 1] == 0) {
         list[i] = 0;
     } else {
@@ -87,9 +100,8 @@ void change_pili(int8_t from, int8_t to, int8_t code) {
         return;
     }
     int8_t* list = pili_for(code);
-    int i = 0;
-    while (list[i] != from) i++;
-    list[i] = to;
+    const int i = pili_index(list, from);
+    if (i >= 0) list[i] = to;
 }
 
 // The rook's part of castling. Only the forward move (the rook leaves its

@@ -8,7 +8,10 @@
 #include "console/display.h"
 #include "engine/engine.h"
 #include "engine/game.h"
+#include "search/driver.h"
+#include "search/history.h"
 #include "search/search.h"
+#include "timecontrol/clock.h"
 
 char xxx[XXX_SIZE];
 char gem_xxx[GEM_XXX_SIZE];
@@ -221,8 +224,9 @@ bool make_array_ply_zero() {
     int8_t flags[4] = {p[0].castle_w_short, p[0].castle_b_short, p[0].castle_w_long,
                        p[0].castle_b_long};
 
-    // Fresh root. The search's own root state (aspiration window, null-move
-    // line, score of the previous move) is reset here once it exists.
+    // Fresh root.
+    aspiration = ASPIRATION_ROOT_TESTS;
+    score_previous_move = 0;
     p[0].ep_square = 0;
     p[0].fifty_count = 0;
     p[0].nullmove_ply = 0;
@@ -274,9 +278,11 @@ bool make_array_ply_zero() {
         if (side_index <= POSITION_LAST_INDEX) read_solution(xxx, solution_start);
     }
 
-    // Root finish. The game history starts afresh; the root keys, the
-    // history's first entry and the move clock are connected by the search,
-    // history and clock modules.
+    // Root finish: the root keys, and a game history that starts with this
+    // position; the side to move's clock starts now.
+    nulstil();
     game_pointer = -1;
+    store_hash_for_3xrepeat();
+    startmovetime = henttid();
     return true;
 }

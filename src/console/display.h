@@ -17,6 +17,13 @@ extern FILE* fp;            // the search trace "thessik.trc" while a trace is w
 extern int32_t discztrace;  // trace depth: plies up to it are traced; 0 = no trace
 extern int32_t printhash;   // 1: the trace shows table reads and writes
 
+// -- read by the search --
+extern int32_t run_test;             // 1 while the test runner searches a position
+extern int32_t exitsolfound;         // 1: a found "!" solution ends the search
+extern int32_t printpreval;          // 1: the trace shows each move's pre-value
+extern int32_t score_previous_move;  // root score of the last displayed search
+extern double tv_allnodes;           // nodes of all searches of the process
+
 // -- read by the evaluation --
 
 // -- read by the pawn structure and patterns --

@@ -22,6 +22,7 @@ int info_out;
 FILE* gi;
 double startmovetime;
 int keyboard_stop;
+int show_pv;
 int evermoves_160 = 160;
 double w_ever, b_ever;
 

@@ -23,6 +23,7 @@ extern int info_out;           // screen-information level of the menus
 extern FILE* gi;               // game-information trace "gameinfo.trc"
 extern double startmovetime;   // when the side to move began to think (centiseconds)
 extern int keyboard_stop;      // the search was stopped by waiting input
+extern int show_pv;            // 1: the thinking line is posted ("post")
 extern int evermoves_160;      // engine moves a selfplay/everplay game lasts
 extern double w_ever, b_ever;  // everplay points
 

@@ -85,6 +85,17 @@ int bioskey() {
     return 1;
 }
 
+bool take_stop_key() {
+    if (input_start == input_end && (input_ended || !fill_input())) return false;
+    if (input_buffer[input_start] != 's') return false;
+    // A line of its own ("s" and its line end) is the key and is taken; the
+    // first letter of a longer command stays for the command loop.
+    int next = input_start + 1;
+    if (next < input_end && input_buffer[next] == '\r') next++;
+    if (next < input_end && input_buffer[next] == '\n') input_start = next + 1;
+    return true;
+}
+
 void catch_sigint(int sig) {
     signal(sig, catch_sigint);
 }

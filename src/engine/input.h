@@ -20,5 +20,10 @@ int bioskey();
 // Interrupt handler: re-installs itself, so an interrupt changes nothing.
 void catch_sigint(int sig);
 
+// Called once bioskey() has reported waiting input: true when the waiting
+// input begins with "s", the key that stops a search. A line holding just
+// "s" is taken from the input; anything longer is left for the command loop.
+bool take_stop_key();
+
 // Forgets any read-ahead input (tests that swap standard input use it).
 void reset_input();

@@ -188,12 +188,9 @@ int is_move_a_check(int8_t from, int8_t to) {
     if (descriptors_changed()) {
         if (r == 0) return 0;
         if (fairy_direct_check(kind, to, target)) return 1;
-        // As in orthodox play, only a rider blocked on its own line to the
-        // king looks for a discovered check.
-        bool line_man = kind == BISHOP || kind == ROOK || kind == QUEEN;
-        if (line_man && r != 21 && rides_along(kind, r))
-            return discovered_check(from, to, target, side);
-        return 0;
+        // Leapers and compounds need not ride the line they land on: any
+        // man leaving `from` may uncover a rider of its side behind it.
+        return discovered_check(from, to, target, side);
     }
     if (r == 0) return kind == KNIGHT && knight[0] == RIDER ? nightrider_check(to, target) : 0;
     if (kind == KNIGHT) return r == 21;

@@ -203,8 +203,10 @@ static int32_t moved_man_threat(int8_t from, int8_t to, int8_t man) {
     return loss < SEE_THRESHOLD ? 0 : loss;
 }
 
-// The worst threat on the side's men after the trial; returns where the
-// scan stopped (1, 21, 31, .. 71).
+// The worst threat on the side's men after the trial; returns the last group
+// scanned (1, 21, 31, .. 71). After the queens each kind is scanned only while
+// the worst threat is below its value, tested kind by kind: in the variants
+// the values need not fall from rook to pawn.
 template <int S>
 static int worst_threat_scan() {
     void (*find)(int8_t) = S > 0 ? w_find_SEE : b_find_SEE;
@@ -221,7 +223,7 @@ static int worst_threat_scan() {
     }
     const int8_t kinds[5] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
     for (int k = 0; k < 5; k++) {
-        if (k > 0 && w_worst_SEE >= men_value[kinds[k]]) break;
+        if (k > 0 && w_worst_SEE >= men_value[kinds[k]]) continue;
         const int8_t* list = pili_for(static_cast<int8_t>(kinds[k] * S));
         for (int i = 0; list[i] != 0; i++) find(list[i]);
         y = 31 + 10 * k;

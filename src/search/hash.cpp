@@ -10,6 +10,7 @@
 #include "engine/game.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "search/history.h"
 #include "search/search.h"
 #include "settings/settings.h"
 
@@ -268,10 +269,11 @@ void probe_hash(int8_t side) {
 
     bool match = hash.id == r.id && hash.idx == r.idx && hash.idx2 == r.idx2;
     if (match && hash.fr > 20) {
+        // The stored move must start on a man of the side to move and be a
+        // move that man can make on this board.
         int8_t man = sq[hash.fr];
         if (side > 0 ? !is_white_man(man) : !is_black_man(man)) match = false;
-        // The plausibility test of the stored move on the board
-        // (hashmove_is_wrong) joins here with the best-move module.
+        if (match && hashmove_is_wrong(hash.fr, hash.to)) match = false;
     }
     if (!match) hash.fr = HASH_FR_MISMATCH;
     if (!match || hash.score_final <= 0) {

@@ -41,3 +41,14 @@ int32_t game_pointer = -1;
 // -- read by the settings --
 
 // -- read by the game analysis --
+
+// -- the search's own ply stack (make, node decisions, backup, driver) --
+int32_t qdynamic = 90;
+int32_t LMR[MAXPLY];
+int8_t gem_first_sel_ply[MAXPLY], gem_last_ply[MAXPLY];
+int32_t gem_sel_vurd[MAXPLY];
+int32_t sel_search_score[MAXPLY];
+double tv_depth[TV_DEPTH_ROWS];
+int32_t searched_to_move = 0;
+double tv_cutoff, tv_last_ply, tv_LMR, tv_delay1, tv_delay2, tv_fsp_1, tv_pseudo_moves, tv_error,
+    tv_repeat, tv_gem_movenodes;

@@ -1,4 +1,11 @@
-// Search driver state: iterative deepening over the ply stack.
+// The search's shared state: the ply stack that move generation, the
+// evaluation, the table and move ordering read.
+//
+// The search is one loop over an explicit ply stack, no recursion. Start
+// reading at driver.cpp (computer_and_display and its main loop); then
+// make_move.cpp (one ply down), node.cpp (what the new node decides),
+// unmake.cpp (one ply up, score backup, killers) and history.cpp (best
+// moves, the root list's services and the game history).
 #pragma once
 
 #include <cstdint>
@@ -48,6 +55,29 @@ constexpr int GAME_HISTORY_SIZE = 104;
 extern uint32_t game_id[GAME_HISTORY_SIZE], game_idx[GAME_HISTORY_SIZE],
     game_idx2[GAME_HISTORY_SIZE];
 extern int32_t game_pointer;
+
+// -- the search's own ply stack (make, node decisions, backup, driver) --
+constexpr int TV_DEPTH_ROWS = 25;      // nodes per ply; deeper plies count in row 24
+constexpr int START_SCORE_PLIES = 49;  // start scores and killers: plies 0..48
+constexpr int8_t MAX_LEAF_PLY = 47;    // the extensions stop raising the leaf ply above this
+constexpr int32_t MATE_SCORE = 30000;
+constexpr int32_t MATE_BOUND = 29900;      // a score beyond it is a mate score
+constexpr int32_t NODE_START = 30077;      // + ply: a node's starting minimax value
+constexpr int32_t NO_SEL_VALUE = 30111;    // `gem_sel_vurd`: no saved stand-pat value
+constexpr int32_t NO_MATE_LEVEL = 30888;   // `matelvl_score`: no mate-level result
+constexpr int32_t SEL_SEARCH_MARK = 23456;  // `sel_search_score` of a stand-pat node at first_sel_ply
+
+extern int32_t qdynamic;               // extension threshold of the iteration
+extern int32_t LMR[MAXPLY];            // reduction credit
+extern int8_t gem_first_sel_ply[MAXPLY], gem_last_ply[MAXPLY];  // in force below the node
+extern int32_t gem_sel_vurd[MAXPLY];   // saved stand-pat value; 30111 none
+extern int32_t sel_search_score[MAXPLY];  // 23456 marks a stand-pat node at first_sel_ply
+extern double tv_depth[TV_DEPTH_ROWS];    // nodes per ply
+extern int32_t searched_to_move;          // root moves begun in this iteration
+
+// Statistics of the search, zeroed at its start.
+extern double tv_cutoff, tv_last_ply, tv_LMR, tv_delay1, tv_delay2, tv_fsp_1, tv_pseudo_moves,
+    tv_error, tv_repeat, tv_gem_movenodes;
 
 // -- read by the pawn structure and patterns --
 
