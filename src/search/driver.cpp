@@ -141,7 +141,9 @@ void get_next_good_move() {
     const int8_t pl = ply;
     const int m = move_pointer[pl];
     bool found_previous_best = false;
-    if (pl == 0 && m == 0 && iteration > 1 && move_fr[0][0] != END_OF_MOVES) {
+    // (1, 1 is no move: the search has not found one yet)
+    if (pl == 0 && m == 0 && iteration > 1 && move_fr[0][0] != END_OF_MOVES &&
+        best_move_fr[0] != 1) {
         const int32_t k = find_move_index(best_move_fr[0], best_move_to[0]);
         if (k >= 0) {
             swap_entries(0, static_cast<int>(k), 0);
@@ -195,6 +197,11 @@ static void reset_statistics() {
     tv_nohashhit = hashHit4ply = hashHit4plyScore = hashHitSw10 = 0;
 }
 
+// A depth ply within the rows the per-ply arrays and start scores cover.
+static int8_t clamp_ply(int v) {
+    return static_cast<int8_t>(v < 1 ? 1 : v > MAX_LEAF_PLY + 1 ? MAX_LEAF_PLY + 1 : v);
+}
+
 // Returns false when the search ends before its first iteration.
 static bool set_up_search() {
     gem_swhash = swhash;
@@ -231,6 +238,10 @@ static bool set_up_search() {
     sel_ply_now = 0;
     // A root move from the previous search must not be taken for this one's.
     best_move_fr[0] = best_move_to[0] = 1;
+    // The root list is valued before an iteration sets the depth plies; the
+    // ordering pass values nothing at a ply that is already the leaf.
+    first_sel_ply = 1;
+    last_ply = clamp_ply(1 + ant_sel_ply);
 
     // The first iteration runs without the table when there is time for it;
     // iteration 1 regenerates the root and restores swhash (its start),
@@ -286,10 +297,6 @@ static void announce_depth(int n) {
     }
 }
 
-static int8_t clamp_ply(int v) {
-    return static_cast<int8_t>(v < 1 ? 1 : v > MAX_LEAF_PLY + 1 ? MAX_LEAF_PLY + 1 : v);
-}
-
 enum class Start { RUN, FINISH, FINISH_QUIET };
 
 static Start start_iteration() {
@@ -317,6 +324,8 @@ static Start start_iteration() {
     // the clock module's time share at iteration 1 joins here
 
     qdynamic = n == 1 ? it4_qdyn + 16 : n == 2 ? it4_qdyn + 8 : it4_qdyn;
+    // A threshold of 0 or less would let every credit extend without end.
+    if (qdynamic < 1) qdynamic = 1;
     first_sel_ply = clamp_ply(n);
     check_search = gem_check_search;
     int leaf = n + ant_sel_ply;
@@ -388,14 +397,18 @@ static Walk end_of_node() {
             if (king_in_check[ply] == 1) {
                 mms[ply] = best_score[ply];
                 if (trace_on()) fprintf(fp, " v=mate!");
-                if (ply == 2) move_value[0][move_pointer[0]] = mms[2];
-                if (bishoppair == 26) printf(" mms[2]&mate2=%d ", mms[2]);
+                if (ply == 2) {
+                    move_value[0][move_pointer[0]] = mms[2];
+                    if (bishoppair == 26) printf(" mms[2]&mate2=%d ", mms[2]);
+                }
             } else {
                 tv_pat++;
                 best_score[ply] = mms[ply] = draw_score;
-                if (ply == 1) move_value[0][move_pointer[0]] = draw_score;
+                if (ply == 1) {
+                    move_value[0][move_pointer[0]] = draw_score;
+                    if (bishoppair == 26) printf(" mv[0]&stalemate2=%d ", draw_score);
+                }
                 if (trace_on()) fprintf(fp, " v=stalemate2");
-                if (bishoppair == 26) printf(" mv[0]&stalemate2=%d ", move_value[0][move_pointer[0]]);
             }
         }
         if (magic == 32) mark_exhausted_entry();
@@ -564,6 +577,9 @@ void reset_search() {
     iteration = 0;
     ply = 0;
     ply_1 = -1;
+    make_move_status = 0;
+    make2_move_status = 0;
+    first_sel_ply = last_ply = 0;
     for (int i = 0; i < MAXPLY; i++) {
         best_score[i] = mms[i] = 0;
         sel_delay[i] = LMR[i] = 0;

@@ -246,13 +246,6 @@ static bool generate_replies() {
         if (trace_on()) fprintf(fp, " pseudomove");
         return false;
     }
-    // The mover's attack pass again, now with the side to move's table
-    // current, so that its threat tests can judge the position quiet.
-    quiet = 1;
-    checking_direction1 = checking_direction2 = 0;
-    gen_moves_mode = MODE_ATTACK;
-    generate_moves();
-    turn_sqavoid(1);
     // The generation's own check record: the attack table alone would also
     // count a grid-chess man that cannot take inside the king's cell.
     king_in_check[ply] = in_check;

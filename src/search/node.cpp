@@ -134,7 +134,8 @@ static EndTest rule_end_tests(int8_t captured, int32_t& win) {
         if (pawn_blocked_by_bare_king()) return EndTest::DRAW;
         if (ply >= 4 && (minor_men_draw<1>() || minor_men_draw<-1>())) return EndTest::DRAW;
     }
-    if (p[ply].fifty_count > 99) return EndTest::FIFTY;
+    // A reply to a check given on the hundredth half-move ends the game too.
+    if (p[ply].fifty_count > 99 || p[ply - 1].fifty_count > 99) return EndTest::FIFTY;
     return EndTest::NONE;
 }
 
@@ -142,11 +143,19 @@ bool node_end_tests(int8_t captured) {
     int32_t win = 0;
     const EndTest rule = rule_end_tests(captured, win);
     if (rule != EndTest::NONE) {
-        // Such a finish stands only for a legal move; a mate on the
-        // hundredth half-move is a mate, so a check there is searched on.
+        // Such a finish stands only for a legal move. A mate on the
+        // hundredth half-move is a mate: a check there is searched on (one
+        // ply at least), and each legal reply is the draw.
         const int8_t mover = wh_bl;
         bool stands = !reaches_enemy_king(static_cast<int8_t>(-mover));
-        if (stands && rule == EndTest::FIFTY) stands = !reaches_enemy_king(mover);
+        if (stands && rule == EndTest::FIFTY && p[ply].fifty_count == 100 &&
+            reaches_enemy_king(mover)) {
+            stands = false;
+            if (last_ply <= ply && ply < MAX_LEAF_PLY) {
+                last_ply = static_cast<int8_t>(ply + 1);
+                gem_last_ply[ply] = last_ply;
+            }
+        }
         if (stands) {
             make_move_status = 3;
             best_score[ply] = rule == EndTest::WIN ? win : draw_score;
@@ -188,7 +197,18 @@ static bool is_stand_pat_node() {
     if (king_in_check[ply] == 1) return false;
     if (ply > 1 && (is_this_a_sel_ply[ply - 2] == 1 || (ply >= 4 && is_this_a_sel_ply[ply - 4] == 1)))
         return true;
-    return ply >= first_sel_ply && quiet_position() == 1;
+    if (ply < first_sel_ply) return false;
+    // The mover's attack pass once more, now with the side to move's table
+    // current, so that its threat tests can judge the position quiet. Only
+    // the quiet test reads its result, so it runs only here.
+    wh_bl = static_cast<int8_t>(-wh_bl);
+    quiet = 1;
+    checking_direction1 = checking_direction2 = 0;
+    gen_moves_mode = MODE_ATTACK;
+    generate_moves();
+    turn_sqavoid(1);
+    wh_bl = static_cast<int8_t>(-wh_bl);
+    return quiet_position() == 1;
 }
 
 static void set_root_move_value(int32_t v) {

@@ -208,8 +208,9 @@ void minimax() {
         }
         if (best_score[ply] > best_score[up]) new_best_move();
     }
-    if (ply == 1) {
-        // score lock of a root move (magic_number 21)
+    if (ply == 2) {
+        // score lock of a root move (magic_number 21), when a value comes
+        // up to the root move's node
         const int k = move_pointer[0];
         if (score_locked[k] == 1) {
             if (best_score[1] < 1) best_score[1] = 0;
@@ -230,6 +231,13 @@ void new_best_move_only_mms() {
     if (trace_on()) fprintf(fp, " (NBM-mms(%d))", mms[ply]);
 }
 
+// The square a list move of `side` goes to (a promotion code decoded).
+static int8_t real_square(int8_t from, int8_t to, int8_t side) {
+    int8_t step, man;
+    if (to <= H8 || !unpack_promotion(to, step, man)) return to;
+    return static_cast<int8_t>(from + side * step);
+}
+
 static void print_square(int8_t s) {
     printf("%1c%1c", file_letter(s), rank_digit(s));
 }
@@ -243,7 +251,8 @@ static void report_new_best_move() {
     // the protocol's announcement form of the move replaces these squares
     // once the display and protocol modules exist
     print_square(best_move_fr[0]);
-    print_square(best_move_to[0]);
+    const int8_t root_side = start_best_score[0] < 0 ? 1 : -1;
+    print_square(real_square(best_move_fr[0], best_move_to[0], root_side));
     mainline_out_ply_zero = 1;
     printf(" %d", s);
     printf(" %d/%d", searched_to_move, mobilitet[0]);
@@ -251,7 +260,7 @@ static void report_new_best_move() {
         printf(" Extended search at move %d! ", extended_search_this_iteration);
     printf(" happens= %s", happens);
     printf(" easyfac=%.2f", easymove_factor);
-    printf(" mat=%d/10", materiel_10_0);
+    printf(" mat=%d/10", (w_materiel[0] + b_materiel[0] - two_kings) / (startmateriel / 10));
     printf(" sel=%d,%d", ant_sel_ply, gem_last_ply[0] - gem_first_sel_ply[0]);
     printf(" hash=%d", swhash);
     printf(" hashHit4ply=%.0f/%.0f(score)/%.0f(sw10)", hashHit4ply, hashHit4plyScore, hashHitSw10);
@@ -402,7 +411,9 @@ void cut_off() {
     else
         remember_refutation(bkillhistoryfr, bkillhistoryto, bkillhistory2fr, bkillhistory2to, rfr,
                             rto, fr, to);
-    if (to != rto) update_simple_killers(up, fr, to);
+    const int8_t refuter = static_cast<int8_t>(-wh_bl);
+    if (real_square(fr, to, refuter) != real_square(rfr, rto, wh_bl))
+        update_simple_killers(up, fr, to);
 
     // no cut at ply 2 in the early iterations
     if (ply == 2 && iteration != last_iteration &&

@@ -1,0 +1,289 @@
+// The search: node decisions, score backup and the driver's rules.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "board/position.h"
+#include "console/display.h"
+#include "movegen/movegen.h"
+#include "search/driver.h"
+#include "search/history.h"
+#include "search/make_move.h"
+#include "search/search.h"
+#include "search_setup.h"
+#include "settings/settings.h"
+
+namespace {
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_search_modules(); }
+    void TearDown() override {
+        draw_score = 0;
+        if (fp != nullptr) fclose(fp);
+        fp = nullptr;
+        discztrace = 0;
+    }
+
+    // The root of a hand-driven line: keys, start scores and a root list,
+    // with the selective zone from `first` and the leaf at `leaf`.
+    static void root(const std::string& position, int first = 5, int leaf = 8) {
+        load_position(position);
+        iteration = 1;
+        nulstil();
+        initialize_best_score();
+        gen_moves_ply_zero();
+        first_sel_ply = static_cast<int8_t>(first);
+        last_ply = static_cast<int8_t>(leaf);
+        qdynamic = it4_qdyn + 16;
+    }
+    // Makes the move of the current ply's list, as the driver does: the
+    // list entry is the move in progress.
+    static void play(int8_t from, int8_t to) {
+        int i = 0;
+        while (move_fr[ply][i] != END_OF_MOVES && !(move_fr[ply][i] == from && move_to[ply][i] == to))
+            i++;
+        ASSERT_NE(move_fr[ply][i], END_OF_MOVES) << int(from) << "-" << int(to) << " at ply " << int(ply);
+        move_pointer[ply] = static_cast<int8_t>(i);
+        testing::internal::CaptureStdout();
+        make_move(from, to, 0);
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+// ---- scores of the walk ---------------------------------------------------------
+
+TEST_F(SearchTest, MateScoresCountThePly) {
+    struct Case {
+        const char* position;
+        int depth;
+        const char* move;
+        int32_t score;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1/w", 2, "d1d8", 29999},    // mated at ply 1
+        {"3r2k1/5ppp/8/8/8/8/5PPP/6K1/b", 2, "d8d1", -29999},   // the mirror for Black
+        {"k7/8/1K1P4/8/8/8/8/8/w", 3, "d6d7", 29997},           // d7, Kb8, d8=Q mate
+        {"Q7/8/8/8/4B3/2K5/b7/k7/w", 3, "e4b1", 29997},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        search_position(c.position, c.depth);
+        EXPECT_EQ(best_root_move(), c.move) << c.position;
+        EXPECT_EQ(best_score[0], c.score) << c.position;
+    }
+}
+
+TEST_F(SearchTest, StalemateScoresTheDrawScore) {
+    // Qc5-b6 stalemates at once; with a draw worth more than the win in
+    // sight the search steers for a stalemate, scored as the draw score.
+    draw_score = 5000;
+    search_position("k7/8/8/2Q5/8/8/8/7K/w", 2);
+    EXPECT_EQ(best_score[0], 5000) << best_root_move();
+    EXPECT_GT(tv_pat, 0);
+}
+
+TEST_F(SearchTest, StalematedRootHasNoMoveToPlay) {
+    // a7, b7 and b8 are attacked: the king moves the ordering pass refuses
+    // leave the root list, so no stale move can be played.
+    search_position("k7/8/1Q6/8/8/8/8/7K/b", 3);
+    EXPECT_EQ(move_fr[0][0], END_OF_MOVES);
+    EXPECT_EQ(iteration, last_iteration + 1);
+    EXPECT_EQ(best_move_fr[0], 1);
+}
+
+TEST_F(SearchTest, CastlingThroughAttackIsNoRootMove) {
+    // f1 is attacked: e1-g1 never enters the list, also in the first search.
+    search_position("4k3/8/8/8/8/6p1/5r2/4K2R/w", 1);
+    for (int i = 0; move_fr[0][i] != END_OF_MOVES; i++)
+        EXPECT_FALSE(move_fr[0][i] == 25 && move_to[0][i] == 27);
+}
+
+TEST_F(SearchTest, IllegalRootMovesLeaveTheList) {
+    // The e2 knight is pinned against the king.
+    search_position("4r2k/8/8/8/8/8/4N3/4K3/w", 3);
+    for (int i = 0; move_fr[0][i] != END_OF_MOVES; i++) EXPECT_NE(move_fr[0][i], 35) << i;
+    EXPECT_NE(best_move_fr[0], 35);
+}
+
+TEST_F(SearchTest, RootBestMoveOfAnEarlierSearchIsNotReused) {
+    search_position("6k1/5ppp/8/8/8/8/5PPP/3R2K1/w", 2);
+    ASSERT_EQ(best_root_move(), "d1d8");
+    // A new position where d1-d8 does not exist: the result is its own.
+    search_position("6k1/5ppp/8/8/8/8/5PPP/R5K1/w", 2);
+    EXPECT_EQ(best_root_move(), "a1a8");
+}
+
+// ---- node decisions ---------------------------------------------------------------
+
+TEST_F(SearchTest, FiftyMovesDrawOnlyForLegalMovesAndNotOverAMate) {
+    // With the count at 99 a quiet king move draws at once.
+    root("4r3/8/8/8/8/7k/4N3/4K3/w");
+    p[0].fifty_count = 99;
+    play(25, 24);
+    EXPECT_EQ(make_move_status, 3);
+    EXPECT_EQ(best_score[1], draw_score);
+    undo_move();
+    // The pinned knight's check is illegal, not a draw.
+    play(35, 56);
+    EXPECT_EQ(make2_move_status, 1);
+    EXPECT_NE(make_move_status, 3);
+    undo_move();
+    // A mate on the hundredth half-move is a mate.
+    SetUp();
+    strlcpy(xxx, "6k1/5ppp/8/8/8/8/5PPP/3R2K1/w");
+    ASSERT_TRUE(make_array_ply_zero());
+    p[0].fifty_count = 99;
+    testing::internal::CaptureStdout();
+    last_iteration = 2;
+    computer_and_display();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(best_root_move(), "d1d8");
+    EXPECT_EQ(best_score[0], 29999);
+}
+
+TEST_F(SearchTest, FiftyMovesDrawAlsoAfterACheck) {
+    // Every move draws; Qh7+ gives the queen away but the reply is a draw.
+    strlcpy(xxx, "7k/8/8/8/8/8/8/KQR5/w");
+    ASSERT_TRUE(make_array_ply_zero());
+    p[0].fifty_count = 99;
+    testing::internal::CaptureStdout();
+    last_iteration = 4;
+    computer_and_display();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(best_score[0], draw_score);
+}
+
+TEST_F(SearchTest, BareKingInFrontOfThePawnIsADraw) {
+    root("8/8/8/3k4/3P4/8/8/4K3/w");
+    play(25, 24);
+    EXPECT_EQ(make_move_status, 3);
+    EXPECT_EQ(best_score[1], draw_score);
+    // On the eighth rank the king in front is no draw by this rule.
+    SetUp();
+    root("3k4/3P4/8/8/8/8/8/4K3/w");
+    play(25, 24);
+    EXPECT_NE(make_move_status, 3);
+}
+
+TEST_F(SearchTest, RepetitionThroughTheLineAndTheGameHistory) {
+    // Four plies that bring back the root position.
+    root("6k1/8/8/8/8/8/8/R5K1/w");
+    play(27, 28);
+    play(97, 98);
+    play(28, 27);
+    EXPECT_NE(make_move_status, 3);
+    play(98, 97);
+    EXPECT_EQ(make_move_status, 3);
+    EXPECT_EQ(best_score[4], draw_score);
+    EXPECT_EQ(tv_repeat, 1);
+
+    // The position after Kg1-h1 stood in the game three plies before the
+    // root: the move repeats it.
+    SetUp();
+    root("6k1/8/8/8/8/8/8/R5K1/w");
+    play(27, 28);
+    const PlyRecord after = p[1];
+    undo_move();
+    p[0].fifty_count = 10;
+    game_pointer = 5;
+    game_id[2] = after.id;
+    game_idx[2] = after.idx;
+    game_idx2[2] = after.idx2;
+    play(27, 28);
+    EXPECT_EQ(make_move_status, 3);
+    EXPECT_EQ(best_score[1], draw_score);
+    undo_move();
+    // with a count below 4 nothing is looked for
+    p[0].fifty_count = 0;
+    play(27, 28);
+    EXPECT_NE(make_move_status, 3);
+}
+
+TEST_F(SearchTest, StandPatCutsAtEqualValues) {
+    // Black moves at the root into a quiet position evaluated at ply 1.
+    const char* position = "6k1/5ppp/8/8/8/8/5PPP/6K1/b";
+    root(position, 1, 4);
+    play(97, 98);
+    ASSERT_EQ(is_this_a_sel_ply[1], 1);
+    const int32_t v = mms[1];
+    undo_move();
+
+    for (int32_t bound : {v, v + 1}) {
+        SetUp();
+        root(position, 1, 4);
+        best_score[0] = bound;  // what Black has secured at the root
+        play(97, 98);
+        EXPECT_EQ(make_move_status, bound == v ? 2 : 0) << bound;
+        undo_move();
+    }
+}
+
+TEST_F(SearchTest, MateDistanceHorizonShortensTheLine) {
+    // (the full-width zone ends at ply 2, so no reduction moves the plies)
+    root("6k1/5ppp/8/8/8/8/5PPP/3R2K1/w", 2, 10);
+    best_score[0] = 29997;  // a mate at ply 3 is secured for White
+    play(27, 28);
+    EXPECT_EQ(last_ply, 10);
+    play(97, 98);
+    EXPECT_EQ(last_ply, 4);
+    EXPECT_EQ(gem_last_ply[2], 4);
+}
+
+// ---- the driver ----------------------------------------------------------------------
+
+TEST_F(SearchTest, NarrowWindowGivesUpNodeAndParent) {
+    // Every give-up in a traced search obeys the 5-point window.
+    fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    discztrace = 12;
+    search_position("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R/b", 3);
+    rewind(fp);
+    std::string trace;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, fp)) > 0) trace.append(buffer, n);
+    int seen = 0;
+    for (size_t at = trace.find(" ScAgree2="); at != std::string::npos;
+         at = trace.find(" ScAgree2=", at + 1)) {
+        int a = 0, b = 0;
+        ASSERT_EQ(sscanf(trace.c_str() + at, " ScAgree2=%d,%d", &a, &b), 2);
+        EXPECT_LE(std::abs(a - b), 5);
+        seen++;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+TEST_F(SearchTest, OddSettingsStillEndTheSearch) {
+    // A selective depth beyond the ply rows keeps the leaf within them.
+    ant_sel_ply = 44;
+    search_position("8/8/4k3/8/8/3K4/4P3/8/w", 1);
+    EXPECT_LE(gem_last_ply[0], 48);
+    EXPECT_NE(best_move_fr[0], 1);
+
+    // An extension threshold of 0 never used the credit up: the extensions
+    // stop at the last leaf ply.
+    SetUp();
+    root("8/8/4k3/8/8/3K4/4P3/8/w", 5, 8);
+    qdynamic = 0;
+    play(35, 45);
+    EXPECT_EQ(last_ply, 48);
+    undo_move();
+}
+
+TEST_F(SearchTest, SearchesTheDefaultIterations) {
+    search_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w", 3);
+    EXPECT_EQ(iteration, 4);
+    EXPECT_EQ(gem_first_sel_ply[0], 3);
+    EXPECT_EQ(gem_last_ply[0], 6);
+    EXPECT_GT(tv_nodes, 0);
+    // only the last iteration with iterativ_search other than 1
+    SetUp();
+    iterativ = 0;
+    search_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w", 3);
+    EXPECT_EQ(tv_depth[1], mobilitet[0]);
+}
+
+}  // namespace
