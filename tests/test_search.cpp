@@ -76,6 +76,26 @@ TEST_F(SearchTest, MateScoresCountThePly) {
     }
 }
 
+TEST_F(SearchTest, SolvesTestPositionsAtTheDefaultDepth) {
+    const char* positions[] = {
+        "Q7/8/8/8/4B3/2K5/b7/k7/w  Be4-b1!",
+        "1R6/2p5/p1K5/k7/8/1P6/2P5/8/w Rb8-b6!",
+        "k7/8/1K1P4/8/8/8/8/8/w d6-d7!",
+        "k7/8/1K6/3P4/8/8/8/8/w d5-d6!",
+        "3B1rk1/1B2bNpp/1pP2p2/pp5n/5n1r/RQP3Pq/R4P1P/6K1/w Nf7-h6+!",
+    };
+    for (const char* position : positions) {
+        SetUp();
+        ASSERT_EQ(last_iteration, 7);
+        ASSERT_EQ(ant_sel_ply, 3);
+        search_position(position, last_iteration);
+        ASSERT_NE(solution_to, 0) << position;
+        EXPECT_EQ(best_move_fr[0], solution_fr) << position;
+        EXPECT_EQ(best_move_to[0], solution_to) << position;
+        EXPECT_GT(best_score[0], 29900) << position;  // each is a mate
+    }
+}
+
 TEST_F(SearchTest, StalemateScoresTheDrawScore) {
     // Qc5-b6 stalemates at once; with a draw worth more than the win in
     // sight the search steers for a stalemate, scored as the draw score.
