@@ -352,11 +352,18 @@ static void value_move(int i) {
     const bool promotion = to > 98;
     const int8_t target = target_square(from, to, S);
     const bool king_move = man == KING * S;
-    const bool castling = king_move && from == home && (to == home + 2 || to == home - 2);
+    const bool wild_castling = chess_variant == VARIANT_WILDCASTLE && from == home - 1 &&
+                               to == home + 2;  // d1-g1 (d8-g8)
+    const bool castling =
+        king_move && ((from == home && (to == home + 2 || to == home - 2)) || wild_castling);
 
     // king into attack, castling through attack
     if (king_move) {
-        bool removed = attacked_by_enemy<S>(target);
+        // In grid chess a man in the target's own cell cannot take there:
+        // the table does not tell, so a king step is left to the test of
+        // the reply generation.
+        const bool grid_rule = variant != 0 && chess_variant == VARIANT_GRIDCHESS;
+        bool removed = !(grid_rule && !castling) && attacked_by_enemy<S>(target);
         if (castling) {
             const int step = to > from ? 1 : -1;
             for (int s = from; s != to + step; s += step)

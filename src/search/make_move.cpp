@@ -124,17 +124,17 @@ static void set_up_ply() {
 // ---- board update ----------------------------------------------------------
 
 // Castling rights lost by the move, and their key words.
-static void update_castling(int8_t from, int8_t to) {
+static void update_castling(int8_t from, int8_t to, int8_t piece) {
     PlyRecord& r = p[ply];
     if (from == 25 || from == 28 || to == 28) r.castle_w_short = 0;
     if (from == 95 || from == 98 || to == 98) r.castle_b_short = 0;
     if (from == 21 || from == 25 || to == 21) r.castle_w_long = 0;
     if (from == 91 || from == 95 || to == 91) r.castle_b_long = 0;
     if (chess_variant == VARIANT_WILDCASTLE) {
-        if (from == 24 && to == 27) r.castle_w_short = 0;
-        if (from == 24 && to == 23) r.castle_w_long = 0;
-        if (from == 94 && to == 97) r.castle_b_short = 0;
-        if (from == 94 && to == 93) r.castle_b_long = 0;
+        // A king that leaves the d-file has moved: both its rights go (the
+        // castlings d1-g1 and d1-c1 among them).
+        if (from == 24 && piece == KING) r.castle_w_short = r.castle_w_long = 0;
+        if (from == 94 && piece == -KING) r.castle_b_short = r.castle_b_long = 0;
     }
     hashkey_castling(static_cast<int8_t>(ply - 1), ply);
 }
@@ -198,7 +198,7 @@ static int8_t update_board(int8_t from, int8_t to, int8_t promoted) {
 
     if (p[up].ep_square != 0) hashkey_ep(p[up].ep_square);
     if (r.ep_square != 0) hashkey_ep(r.ep_square);
-    update_castling(from, to);
+    update_castling(from, to, piece);
 
     move_to_before[up] = captured;
     if (is_man(captured)) {
