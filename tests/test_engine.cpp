@@ -322,6 +322,25 @@ TEST_F(InputPollTest, PipeReportsWaitingBytesAndOwnBuffer) {
     EXPECT_FALSE(read_input_line(line, sizeof line));
 }
 
+TEST_F(InputPollTest, StopKeyIsTakenOnlyAsALineOfItsOwn) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    ASSERT_EQ(write(fds[1], "x\n", 2), 2);
+    EXPECT_FALSE(take_stop_key());  // another key leaves the input alone
+    char line[256];
+    ASSERT_TRUE(read_input_line(line, sizeof line));
+    EXPECT_STREQ(line, "x\n");
+    ASSERT_EQ(write(fds[1], "s\nsetboard 8/8\n", 16), 16);
+    EXPECT_TRUE(take_stop_key());  // the key "s" is taken with its line end
+    EXPECT_TRUE(take_stop_key());  // a command beginning with s stops too ...
+    ASSERT_TRUE(read_input_line(line, sizeof line));
+    EXPECT_STREQ(line, "setboard 8/8\n");  // ... and stays for the loop
+    close(fds[1]);
+    EXPECT_FALSE(take_stop_key());
+}
+
 TEST_F(InputPollTest, TerminalReportsCompletedLines) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);

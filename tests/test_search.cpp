@@ -3,11 +3,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 
 #include "board/board.h"
 #include "board/position.h"
 #include "console/display.h"
+#include "engine/engine.h"
+#include "engine/input.h"
 #include "movegen/movegen.h"
 #include "search/driver.h"
 #include "search/history.h"
@@ -291,6 +294,26 @@ TEST_F(SearchTest, OddSettingsStillEndTheSearch) {
     play(35, 45);
     EXPECT_EQ(last_ply, 48);
     undo_move();
+}
+
+TEST_F(SearchTest, TypedSKeyStopsTheSearchFromIterationThree) {
+    const int saved_stdin = dup(STDIN_FILENO);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    reset_input();
+    ASSERT_EQ(write(fds[1], "s\n", 2), 2);
+    search_position("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R/b", 7);
+    EXPECT_EQ(keyboard_stop, 1);
+    EXPECT_EQ(iteration, 4);  // iteration 3 was begun and ended at its first root move
+    EXPECT_EQ(best_score[0], most_recent_best_score);
+    EXPECT_NE(best_move_fr[0], 1);
+    EXPECT_EQ(bioskey(), 0);  // the key was taken
+    close(fds[1]);
+    dup2(saved_stdin, STDIN_FILENO);
+    close(saved_stdin);
+    reset_input();
 }
 
 TEST_F(SearchTest, SearchesTheDefaultIterations) {
