@@ -376,6 +376,23 @@ int8_t generate_after_move() {
     return in_check;
 }
 
+bool castling_rook_move(int8_t from, int8_t to, int8_t& rook_from, int8_t& rook_to) {
+    const int base = from > 80 ? 70 : 0;
+    const int f = from - base, t = to - base;
+    const bool wild = chess_variant == VARIANT_WILDCASTLE && f == 24 && t == 27;
+    if ((f == 25 && t == 27) || wild) {
+        rook_from = static_cast<int8_t>(28 + base);
+        rook_to = static_cast<int8_t>(26 + base);
+        return true;
+    }
+    if (f == 25 && t == 23) {
+        rook_from = static_cast<int8_t>(21 + base);
+        rook_to = static_cast<int8_t>(24 + base);
+        return true;
+    }
+    return false;
+}
+
 void turn_sqavoid(int8_t value) {
     if (checking_direction1 == 0 || sq_checking_man == sq_checked_king) return;
     for (int x = sq_checking_man; x != sq_checked_king; x += checking_direction1) {

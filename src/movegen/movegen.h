@@ -84,6 +84,10 @@ void make_move_array_basis();
 // check.
 int8_t generate_after_move();
 
+// The rook's move (corner to castled square) of a castling king move from
+// `from` to `to` (real squares), or false when the move is no castling.
+bool castling_rook_move(int8_t from, int8_t to, int8_t& rook_from, int8_t& rook_to);
+
 // Writes `value` into `sq_avoid_check` along the current single check line,
 // from the checking man up to (not including) the king.
 void turn_sqavoid(int8_t value);

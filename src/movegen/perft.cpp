@@ -32,23 +32,6 @@ static void clear_castle_flags(PlyRecord& r, int from, int to, int8_t piece) {
     }
 }
 
-// The rook's move of a castling king move, or false.
-static bool castle_rook(int from, int to, int8_t& rook_from, int8_t& rook_to) {
-    const int base = from > 80 ? 70 : 0;
-    const int f = from - base, t = to - base;
-    bool wild = chess_variant == VARIANT_WILDCASTLE && f == 24 && t == 27;
-    if ((f == 25 && t == 27) || wild) {
-        rook_from = static_cast<int8_t>(28 + base);
-        rook_to = static_cast<int8_t>(26 + base);
-        return true;
-    }
-    if (f == 25 && t == 23) {
-        rook_from = static_cast<int8_t>(21 + base);
-        rook_to = static_cast<int8_t>(24 + base);
-        return true;
-    }
-    return false;
-}
 
 void perft_make(int8_t from, int8_t to) {
     const int8_t piece = sq[from];
@@ -92,7 +75,7 @@ void perft_make(int8_t from, int8_t to) {
     }
     sq[from] = EMPTY;
 
-    if (piece == side * KING && castle_rook(from, to, u.rook_from, u.rook_to)) {
+    if (piece == side * KING && castling_rook_move(from, to, u.rook_from, u.rook_to)) {
         sq[u.rook_to] = sq[u.rook_from];
         sq[u.rook_from] = EMPTY;
         change_castle_pili(u.rook_from, u.rook_to, static_cast<int8_t>(side * ROOK));
@@ -140,7 +123,7 @@ static void drop_illegal_castling() {
     int n = move_point;
     for (int i = 0; i < n;) {
         int8_t rook_from, rook_to;
-        bool castling = sq[fr[i]] == wh_bl * KING && castle_rook(fr[i], to[i], rook_from, rook_to);
+        bool castling = sq[fr[i]] == wh_bl * KING && castling_rook_move(fr[i], to[i], rook_from, rook_to);
         bool legal = true;
         if (castling) {
             int step = to[i] > fr[i] ? 1 : -1;

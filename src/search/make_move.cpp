@@ -139,22 +139,6 @@ static void update_castling(int8_t from, int8_t to, int8_t piece) {
     hashkey_castling(static_cast<int8_t>(ply - 1), ply);
 }
 
-// The rook's move of a castling king move (from, to real squares).
-static bool castling_rook(int8_t from, int8_t to, int8_t& rook_from, int8_t& rook_to) {
-    const int base = from > 80 ? 70 : 0;
-    const int f = from - base, t = to - base;
-    if ((f == 25 && t == 27) || (chess_variant == VARIANT_WILDCASTLE && f == 24 && t == 27)) {
-        rook_from = static_cast<int8_t>(28 + base);
-        rook_to = static_cast<int8_t>(26 + base);
-        return true;
-    }
-    if (f == 25 && t == 23) {
-        rook_from = static_cast<int8_t>(21 + base);
-        rook_to = static_cast<int8_t>(24 + base);
-        return true;
-    }
-    return false;
-}
 
 static void lose_material(int side_lost, int8_t code) {
     if (side_lost > 0)
@@ -218,7 +202,7 @@ static int8_t update_board(int8_t from, int8_t to, int8_t promoted) {
     sq[from] = EMPTY;
 
     int8_t rook_from, rook_to;
-    if (piece == side * KING && castling_rook(from, to, rook_from, rook_to)) {
+    if (piece == side * KING && castling_rook_move(from, to, rook_from, rook_to)) {
         sq[rook_to] = sq[rook_from];
         sq[rook_from] = EMPTY;
         change_castle_pili(rook_from, rook_to, static_cast<int8_t>(side * ROOK));

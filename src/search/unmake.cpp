@@ -37,22 +37,6 @@ static void trace_squares(const char* head, int8_t from, int8_t to, const char* 
 
 // ---- taking the move back ------------------------------------------------------
 
-// The castling rook's corner and castled square for a king back on `from`.
-static bool castled_rook(int8_t from, int8_t to, int8_t& corner, int8_t& castled) {
-    const int base = from > 80 ? 70 : 0;
-    const int f = from - base, t = to - base;
-    if ((f == 25 && t == 27) || (chess_variant == VARIANT_WILDCASTLE && f == 24 && t == 27)) {
-        corner = static_cast<int8_t>(28 + base);
-        castled = static_cast<int8_t>(26 + base);
-        return true;
-    }
-    if (f == 25 && t == 23) {
-        corner = static_cast<int8_t>(21 + base);
-        castled = static_cast<int8_t>(24 + base);
-        return true;
-    }
-    return false;
-}
 
 // Restores the board of `ply` from its move in progress and the saved
 // moving and captured men. Material, keys, castling and en-passant state
@@ -81,7 +65,7 @@ static void restore_board() {
     if (is_man(captured)) add_pili(to, captured);
 
     int8_t corner, castled;
-    if (piece == side * KING && castled_rook(from, to, corner, castled)) {
+    if (piece == side * KING && castling_rook_move(from, to, corner, castled)) {
         const int8_t rook_code = static_cast<int8_t>(side * ROOK);
         sq[corner] = rook_code;
         sq[castled] = EMPTY;
