@@ -14,6 +14,7 @@
 #include "movegen/movegen.h"
 #include "ordering/preeval.h"
 #include "ordering/see.h"
+#include "search/driver.h"
 #include "search/hash.h"
 #include "search/search.h"
 #include "settings/settings.h"
@@ -455,6 +456,18 @@ extern "C" void* realloc(void* block, size_t n) {
 
 namespace {
 
+// Searches of two positions to depth 3.
+[[maybe_unused]] void search_workload() {
+    for (const char* position :
+         {"r3k2r/pP3ppp/2n2n2/3qp3/2B1P3/2NQ1N2/P4PPP/R3K2R w KQkq - 0 1",
+          "r3k2r/pp3pPp/2n2n2/3qp3/2b1P3/2NQ1N2/PP3P1P/R3K2R b KQkq - 0 1"}) {
+        strlcpy(xxx, position);
+        make_array_ply_zero();
+        last_iteration = 3;
+        computer_and_display();
+    }
+}
+
 // One round of the work the search asks of these modules at a node.
 [[maybe_unused]] void node_workload() {
     for (const char* position :
@@ -510,6 +523,15 @@ TEST_F(PreevalTest, NoAllocationAfterStartUp) {
     const long before = allocation_count;
     for (int round = 0; round < 50; round++) node_workload();
     EXPECT_EQ(allocation_count - before, 0);
+
+    // Whole searches, whose reports go to the captured output.
+    testing::internal::CaptureStdout();
+    search_workload();
+    const long before_search = allocation_count;
+    for (int round = 0; round < 3; round++) search_workload();
+    const long search_allocations = allocation_count - before_search;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(search_allocations, 0);
     EXPECT_GT(tv_hash_read, 0);
     EXPECT_GT(tv_pre_va, 0);
 #endif
