@@ -1,9 +1,9 @@
 // The search: node decisions, score backup and the driver's rules.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <string>
 
 #include "board/board.h"
@@ -47,9 +47,11 @@ protected:
     // list entry is the move in progress.
     static void play(int8_t from, int8_t to) {
         int i = 0;
-        while (move_fr[ply][i] != END_OF_MOVES && !(move_fr[ply][i] == from && move_to[ply][i] == to))
+        while (move_fr[ply][i] != END_OF_MOVES &&
+               !(move_fr[ply][i] == from && move_to[ply][i] == to))
             i++;
-        ASSERT_NE(move_fr[ply][i], END_OF_MOVES) << int(from) << "-" << int(to) << " at ply " << int(ply);
+        ASSERT_NE(move_fr[ply][i], END_OF_MOVES)
+            << int(from) << "-" << int(to) << " at ply " << int(ply);
         move_pointer[ply] = static_cast<int8_t>(i);
         testing::internal::CaptureStdout();
         make_move(from, to, 0);
@@ -66,9 +68,9 @@ TEST_F(SearchTest, MateScoresCountThePly) {
         const char* move;
         int32_t score;
     } cases[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1/w", 2, "d1d8", 29999},    // mated at ply 1
-        {"3r2k1/5ppp/8/8/8/8/5PPP/6K1/b", 2, "d8d1", -29999},   // the mirror for Black
-        {"k7/8/1K1P4/8/8/8/8/8/w", 3, "d6d7", 29997},           // d7, Kb8, d8=Q mate
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1/w", 2, "d1d8", 29999},   // mated at ply 1
+        {"3r2k1/5ppp/8/8/8/8/5PPP/6K1/b", 2, "d8d1", -29999},  // the mirror for Black
+        {"k7/8/1K1P4/8/8/8/8/8/w", 3, "d6d7", 29997},          // d7, Kb8, d8=Q mate
         {"Q7/8/8/8/4B3/2K5/b7/k7/w", 3, "e4b1", 29997},
     };
     for (const Case& c : cases) {

@@ -57,7 +57,6 @@ static void start_engine() {
     apply_settings_piece_values();
 }
 
-
 int main(int argc, char** argv) {
     const int depth = argc > 1 ? std::atoi(argv[1]) : 5;
     if (depth < 1 || depth > 20) {

@@ -118,8 +118,8 @@ void gen_moves_ply_zero() {
     make_move_array_basis();
     make_move_array_extra();
     drop_unsearchable_root_moves();
-    king_in_check[0] = wh_bl > 0 ? (attack_b_min[sqwk] >= -7 ? 1 : 0)
-                                 : (attack_w_min[sqbk] <= 7 ? 1 : 0);
+    king_in_check[0] =
+        wh_bl > 0 ? (attack_b_min[sqwk] >= -7 ? 1 : 0) : (attack_w_min[sqbk] <= 7 ? 1 : 0);
     sel_delay[0] = LMR[0] = 0;
     is_this_a_sel_ply[0] = 0;
 }
@@ -301,7 +301,8 @@ enum class Start { RUN, FINISH, FINISH_QUIET };
 
 static Start start_iteration() {
     const int n = iteration;
-    const bool engine_mates = intern == 1 ? best_score[0] > MATE_BOUND : best_score[0] < -MATE_BOUND;
+    const bool engine_mates =
+        intern == 1 ? best_score[0] > MATE_BOUND : best_score[0] < -MATE_BOUND;
     if (engine_mates && mate_ply < n) return Start::FINISH;
     if (keyboard_stop || time_stop || q_test) return Start::FINISH;
     if (n >= 3 && move_fr[0][1] == END_OF_MOVES) return Start::FINISH;

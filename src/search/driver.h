@@ -13,10 +13,10 @@ constexpr int8_t ASPIRATION_ROOT_TESTS = 2;  // `aspiration`: the root time test
 
 // ---- state ---------------------------------------------------------------
 
-extern int32_t check_search;  // set by the menus and the protocol; kept over an iteration
-extern int32_t always;        // effective always-cut value of this search
-extern double easymove_factor;  // how clearly one root move stands out
-extern int32_t most_recent_best_score;          // the root score at the last change
+extern int32_t check_search;            // set by the menus and the protocol; kept over an iteration
+extern int32_t always;                  // effective always-cut value of this search
+extern double easymove_factor;          // how clearly one root move stands out
+extern int32_t most_recent_best_score;  // the root score at the last change
 extern int32_t extended_search_this_iteration;  // 0, or the root move that dropped the score
 extern int32_t time_stop;                       // 1: stopped by a time test
 extern uint8_t aspiration;                      // 2: the root time test may run

@@ -139,7 +139,6 @@ static void update_castling(int8_t from, int8_t to, int8_t piece) {
     hashkey_castling(static_cast<int8_t>(ply - 1), ply);
 }
 
-
 static void lose_material(int side_lost, int8_t code) {
     if (side_lost > 0)
         w_materiel[ply] -= men_value[code > 0 ? code : -code];
@@ -274,7 +273,8 @@ void make_move(int8_t from, int8_t to, int8_t real) {
     if (make_move_status == 3 && legal) mms[ply] = best_score[ply];
     tv_nodes++;
     if (trace_on()) {
-        if (make_move_status == 3) fprintf(fp, " scFnd %d %d", best_score[ply], best_score[ply - 1]);
+        if (make_move_status == 3)
+            fprintf(fp, " scFnd %d %d", best_score[ply], best_score[ply - 1]);
         if (make_move_status == 2) fprintf(fp, " makeCO");
     }
 }

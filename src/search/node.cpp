@@ -195,7 +195,8 @@ void node_move_credits(int8_t to, int8_t captured) {
 // Only legal moves reach here (an illegal one has left make_move already).
 static bool is_stand_pat_node() {
     if (king_in_check[ply] == 1) return false;
-    if (ply > 1 && (is_this_a_sel_ply[ply - 2] == 1 || (ply >= 4 && is_this_a_sel_ply[ply - 4] == 1)))
+    if (ply > 1 &&
+        (is_this_a_sel_ply[ply - 2] == 1 || (ply >= 4 && is_this_a_sel_ply[ply - 4] == 1)))
         return true;
     if (ply < first_sel_ply) return false;
     // The mover's attack pass once more, now with the side to move's table
@@ -223,8 +224,8 @@ static bool stand_pat(int32_t& v) {
     if (rule == 0) v = vurdering2();
     if (rule != 2) {
         const int32_t diff = v - best_score[ply - 1];
-        const bool first = ply == first_sel_ply ||
-                           (ply == first_sel_ply + 1 && is_this_a_sel_ply[ply - 1] == 0);
+        const bool first =
+            ply == first_sel_ply || (ply == first_sel_ply + 1 && is_this_a_sel_ply[ply - 1] == 0);
         if (first && diff >= -20 && diff <= 20) {
             last_ply = static_cast<int8_t>(last_ply - 2);
             gem_last_ply[ply] = last_ply;
@@ -244,7 +245,8 @@ static bool stand_pat(int32_t& v) {
 
     const bool white = wh_bl > 0;
     if (white ? v > best_score[ply] : v < best_score[ply]) best_score[ply] = v;
-    const bool cut = white ? best_score[ply] >= best_score[ply - 1] : best_score[ply] <= best_score[ply - 1];
+    const bool cut =
+        white ? best_score[ply] >= best_score[ply - 1] : best_score[ply] <= best_score[ply - 1];
     if (!cut) return false;
     // the parent (the other side) takes v when it improves its minimax value
     if (white ? v < mms[ply - 1] : v > mms[ply - 1]) {

@@ -61,16 +61,17 @@ constexpr int TV_DEPTH_ROWS = 25;      // nodes per ply; deeper plies count in r
 constexpr int START_SCORE_PLIES = 49;  // start scores and killers: plies 0..48
 constexpr int8_t MAX_LEAF_PLY = 47;    // the extensions stop raising the leaf ply above this
 constexpr int32_t MATE_SCORE = 30000;
-constexpr int32_t MATE_BOUND = 29900;      // a score beyond it is a mate score
-constexpr int32_t NODE_START = 30077;      // + ply: a node's starting minimax value
-constexpr int32_t NO_SEL_VALUE = 30111;    // `gem_sel_vurd`: no saved stand-pat value
-constexpr int32_t NO_MATE_LEVEL = 30888;   // `matelvl_score`: no mate-level result
-constexpr int32_t SEL_SEARCH_MARK = 23456;  // `sel_search_score` of a stand-pat node at first_sel_ply
+constexpr int32_t MATE_BOUND = 29900;     // a score beyond it is a mate score
+constexpr int32_t NODE_START = 30077;     // + ply: a node's starting minimax value
+constexpr int32_t NO_SEL_VALUE = 30111;   // `gem_sel_vurd`: no saved stand-pat value
+constexpr int32_t NO_MATE_LEVEL = 30888;  // `matelvl_score`: no mate-level result
+constexpr int32_t SEL_SEARCH_MARK =
+    23456;  // `sel_search_score` of a stand-pat node at first_sel_ply
 
-extern int32_t qdynamic;               // extension threshold of the iteration
-extern int32_t LMR[MAXPLY];            // reduction credit
+extern int32_t qdynamic;     // extension threshold of the iteration
+extern int32_t LMR[MAXPLY];  // reduction credit
 extern int8_t gem_first_sel_ply[MAXPLY], gem_last_ply[MAXPLY];  // in force below the node
-extern int32_t gem_sel_vurd[MAXPLY];   // saved stand-pat value; 30111 none
+extern int32_t gem_sel_vurd[MAXPLY];                            // saved stand-pat value; 30111 none
 extern int32_t sel_search_score[MAXPLY];  // 23456 marks a stand-pat node at first_sel_ply
 extern double tv_depth[TV_DEPTH_ROWS];    // nodes per ply
 extern int32_t searched_to_move;          // root moves begun in this iteration

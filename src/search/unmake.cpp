@@ -37,7 +37,6 @@ static void trace_squares(const char* head, int8_t from, int8_t to, const char* 
 
 // ---- taking the move back ------------------------------------------------------
 
-
 // Restores the board of `ply` from its move in progress and the saved
 // moving and captured men. Material, keys, castling and en-passant state
 // live in the ply records and need nothing.
@@ -88,9 +87,8 @@ template <int S>
 static bool margin_take(int8_t from, int8_t to, int32_t bs, int w, int i) {
     const int32_t value = move_value[ply][i] * S;
     const bool in_play = S > 0 ? bs >= -29899 : bs <= 29899;
-    const bool candidate =
-        in_play && ((i > 12 - w && value < -75) || (i > 9 - w && value < -200) ||
-                    (i > 6 - w && value < -400));
+    const bool candidate = in_play && ((i > 12 - w && value < -75) || (i > 9 - w && value < -200) ||
+                                       (i > 6 - w && value < -400));
     if (candidate) return zzis_move_a_check(from, to) != 0;
     if (to > H8) return true;
     const int32_t balance = (w_materiel[ply] - b_materiel[ply]) * S;
@@ -124,7 +122,8 @@ static int choose(int i) {
     }
     if (ply < first_sel_ply || king_in_check[ply] == 1) return 1;
     const int32_t bs = best_score[ply];
-    const bool take = wh_bl > 0 ? margin_take<1>(from, to, bs, w, i) : margin_take<-1>(from, to, bs, w, i);
+    const bool take =
+        wh_bl > 0 ? margin_take<1>(from, to, bs, w, i) : margin_take<-1>(from, to, bs, w, i);
     return take ? 1 : -1;
 }
 
@@ -278,7 +277,8 @@ static void new_best_root_move() {
     extended_search_this_iteration = dropped ? m + 1 : 0;
     aspiration = ASPIRATION_ROOT_TESTS;
     most_recent_best_score = best_score[0];
-    const bool engine_mates = intern == 1 ? best_score[0] > MATE_BOUND : best_score[0] < -MATE_BOUND;
+    const bool engine_mates =
+        intern == 1 ? best_score[0] > MATE_BOUND : best_score[0] < -MATE_BOUND;
     if (mate_ply == -1 && engine_mates && mateinx == 0) mate_ply = iteration + 1;
 
     if (gameplay == 1 && dummy_search != 1 && status != STATUS_EVERPLAY && gi != nullptr) {
