@@ -65,8 +65,8 @@ constexpr int32_t MATE_BOUND = 29900;     // a score beyond it is a mate score
 constexpr int32_t NODE_START = 30077;     // + ply: a node's starting minimax value
 constexpr int32_t NO_SEL_VALUE = 30111;   // `gem_sel_vurd`: no saved stand-pat value
 constexpr int32_t NO_MATE_LEVEL = 30888;  // `matelvl_score`: no mate-level result
-constexpr int32_t SEL_SEARCH_MARK =
-    23456;  // `sel_search_score` of a stand-pat node at first_sel_ply
+// `sel_search_score` of a stand-pat node at first_sel_ply
+constexpr int32_t SEL_SEARCH_MARK = 23456;
 
 extern int32_t qdynamic;     // extension threshold of the iteration
 extern int32_t LMR[MAXPLY];  // reduction credit
