@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -512,6 +513,220 @@ TEST_F(PgnAnalysisTest, LongLinesAreCutAndTheirRestDropped) {
                   "1. e4           \n                                           " +
                       std::string(score) + "\n")
             << last;
+    }
+}
+
+// ---- glyphs, marks and brackets in the older layouts -----------------------
+
+// Numeric glyphs and move-quality marks, wherever they stand, are no moves
+// and no part of a move or a line: each variant reads as the plain game.
+TEST_F(PgnAnalysisTest, GlyphsAndMarksAreSkipped) {
+    const char* const variants[] = {
+        // glyphs after moves, scores and lines
+        "1. e4 $1 (1. d4 d5) {+0.30} $14 e5 $2 (1... c5) {-0.20} 2. Nf3 $3 (2. d4) {+0.40}\n"
+        "Nc6 $6 (2... d6) $132 {-0.10} $19 1-0\n",
+        // marks on the moves and inside the lines
+        "1. e4! (1. d4!? d5) {+0.30} e5?! (1... c5!!) {-0.20} 2. Nf3?? (2. d4!) {+0.40}\n"
+        "Nc6? (2... d6?!) {-0.10} 1-0\n",
+        // marks standing alone, glyphs inside the lines
+        "1. e4 !? (1. d4 $1 d5 $2) {+0.30} e5 ?? (1... c5 $1) {-0.20} 2. Nf3 $0 (2. d4 !)\n"
+        "{+0.40} Nc6 ?! (2...$10 d6) {-0.10} 1-0\n",
+    };
+    for (const char* movetext : variants) {
+        std::string pgn = std::string("[Event \"mls\"]\n[White \"A\"]\n\n") + movetext;
+        EXPECT_EQ(analyze(pgn), MLS_REPORT + CLOSING) << movetext;
+        EXPECT_EQ(pgn_layout, PGN_LAYOUT_FLAGS);
+    }
+}
+
+// Clock commands and other brackets inside a comment neither end the game
+// nor give a score; the score beside a clock is read.
+TEST_F(PgnAnalysisTest, BracketsInsideCommentsAreText) {
+    const struct {
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"{+0.30}", "{[%clk 0:01:00] +0.30}"},
+        {"{+0.30}", "{+0.30 [%clk 0:01:00]}"},
+        {"{+0.30}", "{[%clk 0:01:00]} {+0.30} {[%emt 0:00:03]}"},
+        {"{+0.30}", "{see [note]: +0.30}"},
+        {"{-0.20}", "{[%clk 0:00:5\n9] -0.20}"},  // a command going on on the next line
+    };
+    for (const auto& c : cases) {
+        std::string pgn = MLS_GAME;
+        pgn.replace(pgn.find(c.from), strlen(c.from), c.to);
+        EXPECT_EQ(analyze(pgn), MLS_REPORT + CLOSING) << c.to;
+    }
+}
+
+// ---- the newer layouts -----------------------------------------------------
+
+// One line of the report: the move, its bar, its error, the score of the
+// best line from the mover's side, and the line.
+std::string row(const char* move, const char* bar, const char* error, const char* score,
+                const char* line = "") {
+    char buf[160];
+    snprintf(buf, sizeof buf, "%-12s    %-15s %s      %s%s    %s\n", move, bar, error,
+             score[0] == '-' ? "" : " ", score, line);
+    return buf;
+}
+
+// Move, score, then a line that carries its own score, as analysing programs
+// write it. Scores are White's; the error is the line's score minus the
+// move's score from the mover's side; a scored move without a line has the
+// error 0 and a move without a score is not evaluated. Remarks around the
+// scores give none.
+TEST_F(PgnAnalysisTest, ScoredLineLayout) {
+    const char* pgn =
+        "[Event \"scored lines\"]\n"
+        "\n"
+        "1. e4 {+0.30} (1. d4 {+0.45 - Engine}) e5 $2 {+0.60} (1... c5 {+0.35 - Engine})\n"
+        "2. Nf3 {+0.50} Nc6? {Dubious, Nf6 is safer.} {+0.90} (2... d6 3. d4 {+0.40})\n"
+        "3. Bb5 $1 {+0.20} (3. Bc4 {+0.10}) 3... a6 (3... Nf6 {+0.10}) 1-0\n";
+    const std::string report =
+        "[Event \"scored lines\"]\n" + HEADER +
+        row("1. e4", "ooo  .", "0.15", "0.45", "1. d4") +              // 0.45 - 0.30
+        row(".....e5", "xxxx .", "0.25", "-0.35", "1... c5") +         // -(0.35 - 0.60)
+        row("2. Nf3", "     .", "0.00", "0.50") +                      // no line
+        row(".....Nc6", "xxxxx.", "0.50", "-0.40", "2... d6 3. d4") +  // -(0.40 - 0.90)
+        row("3. Bb5", "     .", "0.00", "0.10", "3. Bc4") +            // 0.10 - 0.20 < 0
+        // 3... a6 has no score. White 0.15 / 3, Black 0.75 / 2.
+        summary_block("0.15       0.75", "  3          2", "0.050      0.375", "3066       1382",
+                      "3066       1382") +
+        CLOSING;
+    std::string console;
+    EXPECT_EQ(analyze(pgn, &console), report);
+    EXPECT_EQ(pgn_layout, PGN_LAYOUT_SCORED_LINE);
+    EXPECT_NE(console.find("\n layout=move-score-(line score)\n"), std::string::npos);
+    EXPECT_NE(console.find(" move=.....Nc6        error=xxxxx.           0.50      score=-0.40     "
+                           "line=2... d6 3. d4 \n"),
+              std::string::npos)
+        << console;
+}
+
+// Game-server scores: "[%eval]" beside clocks, mates "#n" as +-20, and the
+// lines that carry an "[%eval]" of their own. Clock digits and remarks are
+// no scores.
+TEST_F(PgnAnalysisTest, EvalScoresWithLines) {
+    const char* pgn =
+        "1. e4 { [%eval 0.20] [%clk 0:05:00] } 1... e5 { [%clk 0:05:00] [%eval 0.25] }\n"
+        "2. Nf3 { [%eval 0.20] [%clk 0:04:58] } 2... d6?! { Mistake. Nc6 was best. }\n"
+        "{ [%eval 0.70] [%clk 0:04:55] } (2... Nc6 { [%eval 0.22] } 3. Bb5 { [%eval 0.3] })\n"
+        "3. d4 { [%eval 0.65] } 3... Bg4?? { [%eval #4] } (3... exd4 { [%eval 0.60] })\n"
+        "4. dxe5 { [%eval #-3] } (4. Qd3 { [%eval #6] }) 0-1\n";
+    const std::string report =
+        HEADER + row("1. e4", "     .", "0.00", "0.20") +
+        row("1... e5", "     .", "0.00", "-0.25") + row("2. Nf3", "     .", "0.00", "0.20") +
+        row("2... d6", "xxxxx.", "0.48", "-0.22", "2... Nc6 3. Bb5") +  // -(0.22 - 0.70)
+        row("3. d4", "     .", "0.00", "0.65") +
+        row("3... Bg4", "xxxxxxxxx", "3.00", "-0.60", "3... exd4") +  // -(0.60 - 20)
+        row("4. dxe5", "ooooooooo", "3.00", "20.00", "4. Qd3") +      // 20 - -20
+        summary_block("3.00       3.48", "  4          3", "0.750      1.160", " 549          0",
+                      "3400       1866") +
+        CLOSING;
+    EXPECT_EQ(analyze(pgn), report);
+    EXPECT_EQ(pgn_layout, PGN_LAYOUT_SCORED_LINE);
+}
+
+// "[%eval]" scores and no lines: the error is the score before the move
+// minus the score after it, from the mover's side. The first move has no
+// score before it, a move without a score is not evaluated and leaves the
+// next move without one; each move counts for its own side.
+TEST_F(PgnAnalysisTest, EvalScoresWithoutLines) {
+    const char* pgn =
+        "[Event \"blitz\"]\n"
+        "\n"
+        "1. f3 { [%eval -0.60] [%clk 0:03:00] } 1... e5 { [%eval -0.55] [%clk 0:03:00] }\n"
+        "2. g4?? { [%eval #-1] [%clk 0:02:58] } 2... Nc6? { [%eval 2.10] [%clk 0:02:55] }\n"
+        "3. Nc3 { [%eval #6] [%clk 0:02:50] } 3... Qh4+ { [%clk 0:02:49] }\n"
+        "4. Kf2 { [%eval 1.50] [%clk 0:02:40] } 4... d6 { [%eval 1.60] [%clk 0:02:35] } 1-0\n";
+    const std::string report =
+        "[Event \"blitz\"]\n" + HEADER +
+        row("1... e5", "o    .", "0.05", "0.60") +       // -0.55 - -0.60
+        row("2. g4", "xxxxxxxxx", "3.00", "-0.55") +     // -0.55 - -20
+        row("2... Nc6", "ooooooooo", "3.00", "20.00") +  // 2.10 - -20
+        row("3. Nc3", "     .", "0.00", "2.10") +        // 2.10 - 20 < 0
+        row("4... d6", "oo   .", "0.10", "-1.50") +      // 1.60 - 1.50
+        // White 3.00 / 2 (positional 0 / 1), Black 3.15 / 3 (positional 0.15 / 2)
+        summary_block("3.00       3.15", "  2          3", "1.500      1.050", "   0          0",
+                      "3400       2900") +
+        CLOSING;
+    std::string console;
+    EXPECT_EQ(analyze(pgn, &console), report);
+    EXPECT_EQ(pgn_layout, PGN_LAYOUT_EVAL_STEPS);
+    EXPECT_NE(console.find("\n layout=scores without lines\n"), std::string::npos);
+}
+
+// The side of a move comes from its move number, not from the count of
+// evaluated moves: a game that starts with Black's move, a castling written
+// with zeros, and a move number parted from its move by a comment.
+TEST_F(PgnAnalysisTest, SideOfAMoveFromItsNumber) {
+    const char* pgn =
+        "12... Nf6 {[%eval 0.30]} 13. O-O {[%eval 0.20]} 0-0 {[%eval 0.50]}\n"
+        "14. {[%clk 0:01:00]} Re1 {[%eval 0.40]} *\n";
+    const std::string report =
+        HEADER + row("13. O-O", "oo   .", "0.10", "0.30") + row("0-0", "xxxx .", "0.30", "-0.20") +
+        row(".....Re1", "oo   .", "0.10", "0.50") +
+        summary_block("0.20       0.30", "  2          1", "0.100      0.300", "2733       1599",
+                      "2733       1599") +
+        CLOSING;
+    EXPECT_EQ(analyze(pgn), report);
+}
+
+// The look over a game puts the reader back: a game of the newer layouts,
+// cut off by the next game's tags, is followed by a game of the older ones
+// read exactly as on its own, and the other way round.
+TEST_F(PgnAnalysisTest, LayoutIsDecidedPerGame) {
+    const std::string scored = "1. e4 {+0.30} (1. d4 {+0.45})\n";
+    const std::string scored_report =
+        HEADER + row("1. e4", "ooo  .", "0.15", "0.45", "1. d4") +
+        summary_block("0.15       0.00", "  1        999", "0.150      0.000", "2400       3400",
+                      "2400       3400");
+    std::string console;
+    EXPECT_EQ(analyze(scored + MLS_GAME + "\n" + scored, &console),
+              scored_report + MLS_REPORT + scored_report + CLOSING);
+    EXPECT_NE(console.find("Unexpected end of game"), std::string::npos);
+    EXPECT_EQ(pgn_layout, PGN_LAYOUT_SCORED_LINE);
+}
+
+// Broken games of the newer layouts are read to the end of the file.
+TEST_F(PgnAnalysisTest, MalformedNewerLayoutsAreReadToTheEnd) {
+    const std::string eval_game =
+        "1. e4 { [%eval 0.2] [%clk 0:01:00] } 1... e5 { [%eval #-3] } 2. Nf3 $1 { [%eval 0.1] }\n"
+        "(2. d4 { [%eval 0.4] } (2. c4 { [%eval #2] }) 2... d5) 2... Nc6 *\n";
+    const std::string line_game =
+        "1. e4 {+0.3} (1. d4 {+0.5 - Engine} $1) e5!? {-M2} (1... c5 {0})\n";
+    const std::vector<std::string> files = {
+        "1. e4 { [%eval 0.2",                 // unclosed command and comment
+        "1. e4 { [%eval #",                   // a mate cut off
+        "1. e4 { [%",                         // a command without a name
+        "1. e4 {+0.3} (1. d4 {+0.5}",         // unclosed scored line
+        "1. e4 {+0.3} (1. d4 {+0.5} ((((((",  // unclosed nested lines
+        "1. e4 {[%eval 0.2]} (-",             // unclosed "(-"
+        "1. e4 {[%eval 0.2]} 2. $",           // glyph at the end
+        "1. {+0.3} (1. {+0.5}) 2. 3... 0-0 {+M}\n",
+        "{[%eval 1]} (1. d4 {[%eval 2]}) ) } ]\n",
+        std::string(200, '(') + "{+0.5}" + std::string(100, ')') + "\n",
+        "1. e4 {" + std::string(300, '[') + "%eval 0.1]}\n",
+    };
+    for (const auto& f : files) {
+        std::string report = analyze(f);
+        ASSERT_GE(report.size(), CLOSING.size()) << f.substr(0, 60);
+        EXPECT_EQ(report.substr(report.size() - CLOSING.size()), CLOSING) << f.substr(0, 60);
+    }
+    // Cut off anywhere, a game of the newer layouts leaves the next game as
+    // it is. (Cut before its first score, it is read by the older rules.)
+    for (const std::string& game : {eval_game, line_game}) {
+        for (size_t n = 0; n <= game.size(); n++) {
+            std::string console;
+            std::string report = analyze(game.substr(0, n) + "\n" + MLS_GAME, &console);
+            ASSERT_GE(report.size(), CLOSING.size()) << n;
+            EXPECT_EQ(report.substr(report.size() - CLOSING.size()), CLOSING) << n;
+            if (console.find("\n layout=") == std::string::npos) continue;
+            const std::string tail = MLS_REPORT + CLOSING;
+            ASSERT_GE(report.size(), tail.size()) << n;
+            EXPECT_EQ(report.substr(report.size() - tail.size()), tail) << game.substr(0, n);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // Error analysis of annotated game records: the dialogue, the line reader,
-// the movetext scanner, the evaluation of a move and the report.
+// the movetext scanner, the evaluation of a move and the report; the look
+// over a game that finds the newer layouts, and their move-by-move reader.
 #include "pgnanalysis/pgnanalysis.h"
 
 #include <cmath>
@@ -34,6 +35,7 @@ int pgn_error_moves[2];
 double pgn_positional_sum[2];
 int pgn_positional_moves[2];
 char pgn_bar_char;
+int pgn_layout;
 
 // The reader: the current line is in `xxx`; `line_pos` is the character
 // looked at. Position `line_examined` is the line end, which reads as a
@@ -43,8 +45,37 @@ static int line_pos;
 static int line_examined;
 static bool file_ended;
 static bool in_game;
+static bool looking_ahead;  // the look over a game echoes no lines
+
+// The look over a game keeps the reader's place here.
+static char saved_line[XXX_SIZE];
+
+// The newer layouts read a game move by move: a move is closed, and
+// evaluated when it can be, by the next move or by the end of the game.
+static struct {
+    bool open;
+    int side;      // 1 White, -1 Black
+    bool scored;   // the move's score has been read...
+    double score;  // ...from White's point of view, pawns
+    bool lined;    // a variation with a score has been read for it
+    double line_score;
+    char line[L2_SIZE];
+} scored_move;
+static bool evals_only;  // the game's scores are "[%eval]": other comment text is remarks
+static bool before_scored;
+static double before_score;  // the score before the move: the last move's score
+static int number_side;      // side of a move number read without its move, else 0
+
+// The scores a comment gives: the first "[%eval]" and the first plain number.
+struct CommentScores {
+    bool eval_found;
+    double eval;
+    bool plain_found;
+    double plain;
+};
 
 static constexpr int SCORE_RUN_SIZE = 32;
+static constexpr int COMMAND_NAME_SIZE = 8;
 static_assert(PGN_LINE_SIZE <= XXX_SIZE, "a line is read into xxx");
 
 // Shortcuts of the dialogue for the files used most.
@@ -64,6 +95,10 @@ static bool is_blank(int c) {
 
 static bool is_digit(int c) {
     return c >= '0' && c <= '9';
+}
+
+static bool is_letter(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // The characters of a score in a comment.
@@ -109,7 +144,7 @@ static bool read_pgn_line() {
     }
     while (line_examined < n && line_examined < PGN_EXAMINED && xxx[line_examined] != '\n')
         line_examined++;
-    debugLineOut();
+    if (!looking_ahead) debugLineOut();
     return true;
 }
 
@@ -138,6 +173,36 @@ static void advance() {
 
 static void next_line() {
     if (!file_ended) read_pgn_line();
+}
+
+// Nothing but blanks before the cursor on its line: a "[" here starts the
+// tags of the next game.
+static bool at_line_start() {
+    for (int i = 0; i < line_pos; i++)
+        if (!is_blank(static_cast<unsigned char>(xxx[i]))) return false;
+    return true;
+}
+
+// No letter or digit right before the cursor: a number here stands alone
+// and is no part of a word such as "Nf3".
+static bool at_word_start() {
+    if (line_pos == 0 || line_pos > line_examined) return true;
+    int c = static_cast<unsigned char>(xxx[line_pos - 1]);
+    return !is_letter(c) && !is_digit(c);
+}
+
+// Numeric annotation glyphs ("$" and digits) and the move-quality marks
+// ("!", "?" and their pairs) are no moves: skips one at the cursor.
+static bool skip_annotation_glyph() {
+    int c = cur_char();
+    if (c == '!' || c == '?') {
+        advance();
+        return true;
+    }
+    if (c != '$') return false;
+    advance();
+    while (is_digit(cur_char())) advance();
+    return true;
 }
 
 int game_ends(int pos) {
@@ -189,6 +254,12 @@ static void reset_game() {
         pgn_positional_moves[s] = 0;
     }
     pgn_bar_char = 'o';
+    pgn_layout = PGN_LAYOUT_FLAGS;
+    scored_move = {};
+    evals_only = false;
+    before_scored = false;
+    before_score = 0;
+    number_side = 0;
 }
 
 void reset_pgnanalysis() {
@@ -199,6 +270,7 @@ void reset_pgnanalysis() {
     line_pos = line_examined = 0;
     file_ended = false;
     in_game = false;
+    looking_ahead = false;
     reset_game();
 }
 
@@ -287,6 +359,15 @@ static void end_game_unexpected() {
 
 // ---- evaluating a move -----------------------------------------------------
 
+// An error counts at least 0 and at most 3 pawns, unless king_centre
+// switches the cap off.
+static double limit_error(double error) {
+    // "<=": equal scores of opposite sign give -0, which would print "-0.00"
+    if (error <= 0) return 0;
+    if (error > PGN_ERROR_CAP && king_centre != KING_CENTRE_NO_CAP) return PGN_ERROR_CAP;
+    return error;
+}
+
 // The error of the move in `pgn_move_text`: the recommended line's score
 // minus the score of the move played, both from the mover's side.
 static double move_error() {
@@ -296,11 +377,7 @@ static double move_error() {
     if (mls) pgn_line_score = -pgn_line_score;
     if (white) pgn_line_score = -pgn_line_score;
     double l = pgn_line_score;
-    double error = white ? (mls ? s + l : l - s) : (mls ? s - l : -s - l);
-    // "<=": equal scores of opposite sign give -0, which would print "-0.00"
-    if (error <= 0) error = 0;
-    if (error > PGN_ERROR_CAP && king_centre != KING_CENTRE_NO_CAP) error = PGN_ERROR_CAP;
-    return error;
+    return limit_error(white ? (mls ? s + l : l - s) : (mls ? s - l : -s - l));
 }
 
 static void make_bar(double error, char bar[PGN_BAR_SIZE + 1]) {
@@ -434,8 +511,16 @@ static void read_variation() {
     int length = 0;
     bool in_number = true;
     int after_number = 0;
+    bool in_comment = false;
     int c;
     for (c = cur_char(); c >= 0 && c != ')'; c = cur_char()) {
+        if (c == '{' || c == '}') in_comment = c == '{';
+        if (!in_comment && skip_annotation_glyph()) {
+            // "1. d4 $1 d5" reads "1. d4 d5"
+            int next = cur_char();
+            if (length > 0 && line[length - 1] == ' ' && (is_blank(next) || next == ')')) length--;
+            continue;
+        }
         char ch = is_blank(c) ? ' ' : static_cast<char>(c);
         if (length < L2_SIZE - 1) line[length++] = ch;
         if (in_number && (ch == ' ' || ch == '.' || is_digit(ch))) {
@@ -474,26 +559,75 @@ static void skip_nested_comment() {
     debug_line("SCORDEBUG");
 }
 
-// Reads the number that starts at the cursor: "+M"/"-M" (mate) or a run of
-// signs, dots and digits, limited to +-20.
-static double read_score() {
-    int c = cur_char();
-    if ((c == '+' || c == '-') && peek_char(1) == 'M') {
-        advance();
-        advance();
-        return c == '+' ? PGN_SCORE_LIMIT : -PGN_SCORE_LIMIT;
-    }
+// Reads the run of signs, dots and digits at the cursor as a number limited
+// to +-20 (a run without digits reads as 0). True when the run holds a digit.
+static bool read_score_run(double* score) {
     char run[SCORE_RUN_SIZE];
     int length = 0;
-    for (; is_score_char(c); c = cur_char()) {
+    bool digit = false;
+    for (int c = cur_char(); is_score_char(c); c = cur_char()) {
         if (length < SCORE_RUN_SIZE - 1) run[length++] = static_cast<char>(c);
+        digit = digit || is_digit(c);
         advance();
     }
     run[length] = 0;
-    double score = strtod(run, nullptr);  // a run without digits reads as 0
-    if (score > PGN_SCORE_LIMIT) score = PGN_SCORE_LIMIT;
-    if (score < -PGN_SCORE_LIMIT) score = -PGN_SCORE_LIMIT;
+    *score = strtod(run, nullptr);
+    if (*score > PGN_SCORE_LIMIT) *score = PGN_SCORE_LIMIT;
+    if (*score < -PGN_SCORE_LIMIT) *score = -PGN_SCORE_LIMIT;
+    return digit;
+}
+
+// "+M"/"-M" at the cursor: a mate, read as +-20.
+static bool read_mate_mark(double* score) {
+    int c = cur_char();
+    if ((c != '+' && c != '-') || peek_char(1) != 'M') return false;
+    advance();
+    advance();
+    *score = c == '+' ? PGN_SCORE_LIMIT : -PGN_SCORE_LIMIT;
+    return true;
+}
+
+// Reads the number that starts at the cursor: "+M"/"-M" (mate) or a run of
+// signs, dots and digits, limited to +-20.
+static double read_score() {
+    double score;
+    if (!read_mate_mark(&score)) read_score_run(&score);
     return score;
+}
+
+// A command "[%name ...]" inside a comment, as game servers write their
+// scores and clocks ("[%eval 0.17]", "[%eval #-3]", "[%clk 0:03:00]"). The
+// command is skipped to its "]"; true with the score when it is an eval. A
+// mate "#n" reads as +-20, as "+M"/"-M" do. An unclosed command ends at the
+// comment's "}" or at the next game's tags.
+static bool read_command(double* score) {
+    advance();  // past "["
+    advance();  // past "%"
+    char name[COMMAND_NAME_SIZE];
+    int length = 0;
+    for (int c = cur_char(); is_letter(c); c = cur_char()) {
+        if (length < COMMAND_NAME_SIZE - 1) name[length++] = static_cast<char>(c);
+        advance();
+    }
+    name[length] = 0;
+    bool scored = false;
+    if (strcmp(name, "eval") == 0) {
+        while (cur_char() == ' ' || cur_char() == '\t') advance();
+        if (cur_char() == '#') {
+            advance();
+            double sign = cur_char() == '-' ? -1 : 1;
+            if (cur_char() == '-' || cur_char() == '+') advance();
+            scored = is_digit(cur_char());
+            *score = sign * PGN_SCORE_LIMIT;
+        } else {
+            scored = read_score_run(score);
+        }
+    }
+    for (int c = cur_char(); c >= 0 && c != '}' && !(c == '[' && at_line_start()); c = cur_char()) {
+        advance();
+        if (c == ']') break;
+    }
+    return scored;
 }
 
 // What a score means depends on the layout and on what has been read:
@@ -519,6 +653,17 @@ static void after_score() {
     if (evaluate) evaluate_move();
 }
 
+// The score of a comment has been read: the rest of the comment is skipped.
+static void take_comment_score(double score) {
+    sc2 = score;
+    for (int c = cur_char(); c >= 0; c = cur_char()) {
+        advance();
+        if (c == '}') break;
+    }
+    printf(" score-blop=0 - score2=%d\n", static_cast<int>(lround(sc2 * 100)));
+    after_score();
+}
+
 static void read_comment() {
     if (is_skipped_comment()) {
         skip_nested_comment();
@@ -536,17 +681,25 @@ static void read_comment() {
             continue;
         }
         if (c == '[') {
-            end_game_unexpected();
-            return;
+            double score;
+            if (peek_char(1) == '%') {
+                if (read_command(&score)) {
+                    take_comment_score(score);
+                    return;
+                }
+                continue;
+            }
+            // An unclosed comment has run into the next game's tags; any
+            // other bracket is comment text.
+            if (at_line_start()) {
+                end_game_unexpected();
+                return;
+            }
+            advance();
+            continue;
         }
         if (is_score_char(c)) {
-            sc2 = read_score();
-            for (c = cur_char(); c >= 0; c = cur_char()) {
-                advance();
-                if (c == '}') break;
-            }
-            printf(" score-blop=0 - score2=%d\n", static_cast<int>(lround(sc2 * 100)));
-            after_score();
+            take_comment_score(read_score());
             return;
         }
         advance();
@@ -573,6 +726,7 @@ static void read_move_token() {
         previous = ch;
         advance();
     }
+    while (length > 0 && (token[length - 1] == '!' || token[length - 1] == '?')) length--;
     token[length] = 0;
     set_move_text(m2, token);
     justfm = movf = 1;
@@ -604,11 +758,305 @@ static void at_move_start() {
     read_move_token();
 }
 
+// ---- the newer layouts -----------------------------------------------------
+
+// A comment of the newer layouts, from "{" past its "}". Besides the
+// "[%eval]" commands, a plain score is the first number that stands at the
+// start of a word ("{+0.25 - Engine}", "{Score: -0.54/20}"); a run without
+// digits ("Mistake.") or a digit inside a word ("Nf3") is no score. The
+// comments that carry no score in the older layouts carry none here.
+static CommentScores read_comment_scores() {
+    CommentScores scores = {};
+    if (is_skipped_comment()) {
+        skip_nested('{', '}');
+        return scores;
+    }
+    advance();  // past "{"
+    for (int c = cur_char(); c >= 0; c = cur_char()) {
+        if (c == '}') {
+            advance();
+            break;
+        }
+        double score;
+        if (c == '[' && peek_char(1) == '%') {
+            if (read_command(&score) && !scores.eval_found) {
+                scores.eval_found = true;
+                scores.eval = score;
+            }
+            continue;
+        }
+        if (c == '[' && at_line_start()) break;  // the next game's tags: left to the caller
+        if (!scores.plain_found && at_word_start()) {
+            if (read_mate_mark(&score) || (is_score_char(c) && read_score_run(&score))) {
+                scores.plain_found = true;
+                scores.plain = score;
+                continue;
+            }
+            if (is_score_char(c)) continue;  // the run without digits has been passed over
+        }
+        advance();
+    }
+    return scores;
+}
+
+// The score a move takes from a comment: where the game's scores are
+// "[%eval]" commands, only those count.
+static bool score_of(const CommentScores& scores, double* score) {
+    if (scores.eval_found) {
+        *score = scores.eval;
+        return true;
+    }
+    if (evals_only || !scores.plain_found) return false;
+    *score = scores.plain;
+    return true;
+}
+
+// A variation of the newer layouts, from "(" past its matching ")". Its text
+// without comments, glyphs and nested variations goes into `text` (48
+// characters at most); `scores` gets the first scores of its own comments.
+// An unclosed variation ends at the next game's tags.
+static void read_scored_variation(char text[L2_SIZE], CommentScores* scores) {
+    *scores = {};
+    int length = 0;
+    int depth = 0;
+    for (int c = cur_char(); c >= 0; c = cur_char()) {
+        if (c == '[' && at_line_start()) break;
+        if (c == '{') {
+            CommentScores own = read_comment_scores();
+            if (depth > 1) continue;
+            if (own.eval_found && !scores->eval_found) {
+                scores->eval_found = true;
+                scores->eval = own.eval;
+            }
+            if (own.plain_found && !scores->plain_found) {
+                scores->plain_found = true;
+                scores->plain = own.plain;
+            }
+            continue;
+        }
+        if (depth == 1 && skip_annotation_glyph()) continue;
+        advance();
+        if (c == '(') depth++;
+        if (c == ')' && --depth == 0) break;
+        if (depth != 1 || c == '(') continue;
+        // blanks are kept single, and none leads the text
+        char ch = is_blank(c) ? ' ' : static_cast<char>(c);
+        if (ch == ' ' && (length == 0 || text[length - 1] == ' ')) continue;
+        if (length < L2_SIZE - 1) text[length++] = ch;
+    }
+    while (length > 0 && text[length - 1] == ' ') length--;
+    text[length] = 0;
+}
+
+// A move of the newer layouts. A move number and its move form one token
+// ("9... Qg6"); the token ends before a comment, a variation or a glyph. The
+// move number tells the side ("9." White, "9..." Black); a move without one
+// is the other side's after the move before. A move number without its move
+// ("10. {...} Re1") only tells the side of the move that follows.
+static void read_scored_move_token() {
+    char token[M2_SIZE];
+    int length = 0;
+    pgn_tokens++;
+    int previous = 0;
+    for (int c = cur_char(); c >= 0; c = cur_char()) {
+        if (is_blank(c) && previous != '.') break;
+        if (c == '{' || c == '(' || c == ')' || c == '}' || c == '[' || c == '$' || c == '!' ||
+            c == '?')
+            break;
+        char ch = is_blank(c) ? ' ' : static_cast<char>(c);
+        if (length < M2_SIZE - 1) token[length++] = ch;
+        previous = ch;
+        advance();
+    }
+    token[length] = 0;
+    // A move number is digits and a dot: "0-0" is a castling, not a number.
+    int digits = 0;
+    while (is_digit(token[digits])) digits++;
+    bool numbered = digits > 0 && token[digits] == '.';
+    int dots = 0;
+    bool move = false;
+    for (int i = digits; token[i] != 0; i++) {
+        if (token[i] == '.') dots++;
+        move = move || (token[i] != '.' && token[i] != ' ');
+    }
+    char text[M2_SIZE + 5];
+    snprintf(text, sizeof text, "%s%s", is_digit(token[0]) ? "" : ".....", token);
+    set_move_text(m2, text);
+    int side;
+    if (numbered)
+        side = dots >= 3 ? -1 : 1;
+    else if (number_side != 0)
+        side = number_side;
+    else
+        side = scored_move.side == 1 ? -1 : 1;  // side 0 before the first move
+    number_side = 0;
+    if (numbered && !move) {
+        number_side = side;
+        return;
+    }
+    scored_move = {};
+    scored_move.open = true;
+    scored_move.side = side;
+}
+
+// Closes the move read last. With a scored line its error is the line's
+// score minus the move's score, and a scored move without a line has the
+// error 0; without lines the error is the score before the move minus the
+// score after it. Both from the side that moved. A move without a score, or
+// without lines and without a score before it, is not evaluated.
+static void close_scored_move() {
+    if (!scored_move.open) return;
+    scored_move.open = false;
+    bool known;
+    double best;  // the score the best move would have kept
+    const char* line = "";
+    if (pgn_layout == PGN_LAYOUT_SCORED_LINE) {
+        known = scored_move.scored;
+        best = scored_move.lined ? scored_move.line_score : scored_move.score;
+        if (scored_move.lined) line = scored_move.line;
+    } else {
+        known = before_scored && scored_move.scored;
+        best = before_score;
+        before_scored = scored_move.scored;
+        before_score = scored_move.score;
+    }
+    if (!known) return;
+    double sign = scored_move.side;
+    double error = limit_error(sign * best - sign * scored_move.score);
+    pgn_side = scored_move.side;
+    pgn_line_score = sign * best;
+    copy_text(pgn_move_text, m2, M2_SIZE);
+    copy_text(pgn_line_text, line, L2_SIZE);
+    count_error(error);
+    print_evaluated_move(error);
+    copy_text(pgn_written, pgn_move_text, M2_SIZE);
+    pgn_bar_char = pgn_bar_char == 'o' ? 'x' : 'o';
+    pgn_evaluated = 1;
+}
+
+static void end_scored_game() {
+    close_scored_move();
+    in_game = false;
+    printf("\n   last move=%s\n\n", m2);
+    write_summary();
+}
+
+static void read_scored_comment() {
+    CommentScores scores = read_comment_scores();
+    double score;
+    if (scored_move.open && !scored_move.scored && score_of(scores, &score)) {
+        scored_move.scored = true;
+        scored_move.score = score;
+    }
+}
+
+// Only the first variation with a score after a move is its line; without
+// lines, variations are passed over. "(-" is no line, as in the older
+// layouts.
+static void read_scored_line() {
+    if (peek_char(1) == '-') {
+        skip_nested('(', ')');
+        return;
+    }
+    char text[L2_SIZE];
+    CommentScores scores;
+    read_scored_variation(text, &scores);
+    double score;
+    if (pgn_layout != PGN_LAYOUT_SCORED_LINE || !scored_move.open || scored_move.lined ||
+        !score_of(scores, &score))
+        return;
+    scored_move.lined = true;
+    scored_move.line_score = score;
+    copy_text(scored_move.line, text, L2_SIZE);
+}
+
+static void scan_scored_game() {
+    if (pgn_layout == PGN_LAYOUT_SCORED_LINE)
+        printf("\n layout=move-score-(line score)\n");
+    else
+        printf("\n layout=scores without lines\n");
+    while (in_game) {
+        int c = cur_char();
+        if (c < 0) {
+            end_scored_game();  // the file ended inside the game
+        } else if (is_blank(c) || c == ')' || c == '}') {
+            advance();
+        } else if (c == '{') {
+            read_scored_comment();
+        } else if (c == '(') {
+            read_scored_line();
+        } else if (game_ends(line_pos)) {
+            end_scored_game();
+            next_line();
+        } else if (c == '[') {
+            printf("\nUnexpected end of game - a new game seems to start...");
+            end_scored_game();
+        } else if (!skip_annotation_glyph()) {
+            close_scored_move();
+            read_scored_move_token();
+        }
+    }
+}
+
+// Looks over the game that starts at the cursor, echoing nothing, and puts
+// the reader back. The first variation with a score inside makes it a game
+// of scored lines; "[%eval]" scores without such a line make it a game of
+// scores without lines; otherwise the flags decide as the game is scanned.
+// Where the game's scores are "[%eval]", only a variation with an "[%eval]"
+// inside counts as scored.
+static void look_ahead_layout() {
+    long start = ftell(pgn_file);
+    if (start < 0) return;  // the file cannot be read again: the flags decide
+    memcpy(saved_line, xxx, XXX_SIZE);
+    int saved_pos = line_pos, saved_examined = line_examined;
+    bool saved_ended = file_ended;
+    looking_ahead = true;
+    bool eval_seen = false, eval_line = false, plain_line = false;
+    char text[L2_SIZE];
+    for (int c = cur_char(); c >= 0 && c != '[' && !game_ends(line_pos); c = cur_char()) {
+        if (c == '{') {
+            eval_seen = read_comment_scores().eval_found || eval_seen;
+        } else if (c == '(' && peek_char(1) == '-') {
+            skip_nested('(', ')');
+        } else if (c == '(') {
+            CommentScores scores;
+            read_scored_variation(text, &scores);
+            eval_seen = eval_seen || scores.eval_found;
+            eval_line = eval_line || scores.eval_found;
+            plain_line = plain_line || scores.plain_found;
+        } else {
+            advance();
+            if (is_blank(c)) continue;
+            // the rest of a token
+            for (c = cur_char(); c >= 0 && !is_blank(c) && c != '{' && c != '(' && c != '[';
+                 c = cur_char())
+                advance();
+        }
+    }
+    looking_ahead = false;
+    fseek(pgn_file, start, SEEK_SET);
+    clearerr(pgn_file);
+    memcpy(xxx, saved_line, XXX_SIZE);
+    line_pos = saved_pos;
+    line_examined = saved_examined;
+    file_ended = saved_ended;
+    evals_only = eval_seen;
+    if (eval_seen)
+        pgn_layout = eval_line ? PGN_LAYOUT_SCORED_LINE : PGN_LAYOUT_EVAL_STEPS;
+    else if (plain_line)
+        pgn_layout = PGN_LAYOUT_SCORED_LINE;
+}
+
 // ---- games -----------------------------------------------------------------
 
 static void scan_game() {
     reset_game();
     in_game = true;
+    look_ahead_layout();
+    if (pgn_layout != PGN_LAYOUT_FLAGS) {
+        scan_scored_game();
+        return;
+    }
     while (in_game) {
         pairing_rule();
         int c = cur_char();
@@ -624,7 +1072,7 @@ static void scan_game() {
             end_game_at_result();
         } else if (c == '[') {
             end_game_unexpected();
-        } else {
+        } else if (!skip_annotation_glyph()) {
             at_move_start();
         }
     }

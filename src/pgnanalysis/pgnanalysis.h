@@ -11,6 +11,13 @@
 // move, its score and its line has been read, and the first annotated move
 // of a game decides which of three orders the annotator uses:
 // move-score-line (`msl`), move-line-score (`mls`) or line-score-move (`lsm`).
+//
+// Today's analysing programs and game servers write two more layouts, which
+// a look over the whole game finds before it is scanned: a move, its score
+// and a variation that carries its own score ("11. Ba3 {-0.54} (11. Qd1
+// {-0.02})"), and "[%eval]" scores without lines, where each move is
+// measured by how much it changed the score. These are read move by move,
+// each move knowing its side from its move number.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +37,11 @@ constexpr int32_t KING_CENTRE_NO_CAP = 351;   // ...unless king_centre is this
 constexpr double PGN_POSITIONAL_LIMIT = 0.7;  // errors below count as positional
 constexpr int PGN_NO_MOVES_COUNT = 999;       // count shown for a side without moves
 constexpr int PGN_BAR_SIZE = 15;
+
+// The layout of a game beyond the flags `msl`, `mls` and `lsm`.
+constexpr int PGN_LAYOUT_FLAGS = 0;        // one of the three: the flags decide
+constexpr int PGN_LAYOUT_SCORED_LINE = 4;  // move {score} (line {score})
+constexpr int PGN_LAYOUT_EVAL_STEPS = 5;   // "[%eval]" scores and no lines
 
 inline constexpr char PGN_REPORT_NAME[] = "ThessikListPgnAnalyze.txt";
 inline constexpr char PGN_DEBUG_REPORT_NAME[] = "ThessikListPgnAnalyzeDEBUG.txt";
@@ -66,6 +78,7 @@ extern int pgn_error_moves[2];        // evaluated moves
 extern double pgn_positional_sum[2];  // total of the errors below 0.7
 extern int pgn_positional_moves[2];   // moves with an error below 0.7
 extern char pgn_bar_char;             // 'o' and 'x' by turns
+extern int pgn_layout;                // PGN_LAYOUT_FLAGS, _SCORED_LINE or _EVAL_STEPS
 
 // ---- functions -----------------------------------------------------------
 
