@@ -90,7 +90,10 @@ TEST(EngineEndToEnd, NewAppliesTheVariantOfTheSettings) {
     };
     for (const auto& v : variants) {
         EngineRun run = run_engine("new\nquit\n", std::string("*") + v.key + " 1\n");
+        // (a variant with its own start position starts its first game
+        // before the first prompt)
         std::string played = after_banner(run.output);
+        played = played.substr(played.find("> "));
         EXPECT_EQ(played.rfind(std::string("> \nplaying ") + v.name, 0), 0u)
             << v.key << ": " << played;
         // Nothing is applied before the first "new".
@@ -130,7 +133,9 @@ TEST(EngineEndToEnd, CommandsThatReadOnDoNotPrompt) {
 
 TEST(EngineEndToEnd, XboardTurnsThePromptOff) {
     EngineRun run = run_engine("xboard\nnew\nnonsense\nquit\n");
-    EXPECT_EQ(after_banner(run.output), "> \n\n");
+    EXPECT_EQ(after_banner(run.output),
+              "> feature done=0\n\n\nReady for a new game now...\n\n"
+              "Error (unknown command): nonsense\n");
 }
 
 TEST(EngineEndToEnd, GameRecordIsCreated) {
@@ -141,7 +146,10 @@ TEST(EngineEndToEnd, GameRecordIsCreated) {
     ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
     std::stringstream record;
     record << std::ifstream(d + "/games.txt").rdbuf();
-    EXPECT_EQ(record.str(), "\n\n\n[Event \"x\"]\n");
+    // opened, then the first new game's clock line and header
+    EXPECT_EQ(record.str(),
+              "\n\n\n[Event \"x\"]\n\n\ntime: white:  0.00 black:  0.00 "
+              "...................\n\n[Event \"x\"]\n");
     EXPECT_TRUE(std::ifstream(d + "/gameinfo.trc").good());
     std::system(("rm -rf " + d).c_str());
 }
@@ -265,18 +273,32 @@ TEST_F(DispatchTest, InfoTurnsOnFromAnyValueButOne) {
 TEST_F(DispatchTest, WordsThatGoOnAsOtherWords) {
     // Commands end with the move reader, which finds no such move; so do
     // prefixes and other cases of command words.
-    for (const char* line : {"ping 7\n", "told hello\n", "xyz\n", "Quit\n", "go2\n", "ex\n"}) {
+    const struct {
+        const char* line;
+        const char* printed;
+    } cases[] = {
+        {"ping 7\n", "\npong 7\n\n"},
+        {"told hello\n", "tellics kibitz hello\n\ntellics draw\n\n\n"},
+        {"xyz\n", "\n\n"},
+        {"Quit\n", "\n\n"},
+        {"go2\n", "\n\n"},
+        {"ex\n", "\n\n"},
+    };
+    for (const auto& c : cases) {
         std::string out;
-        EXPECT_EQ(dispatch(line, &out), LineResult::NEW_CYCLE) << line;
-        EXPECT_EQ(out, "\n\n") << line;
+        EXPECT_EQ(dispatch(c.line, &out), LineResult::NEW_CYCLE) << c.line;
+        EXPECT_EQ(out, c.printed) << c.line;
     }
 }
 
-TEST_F(DispatchTest, SetboardAndAnalyzeStartNewCycles) {
-    EXPECT_EQ(dispatch("setboard 8/8/8/8/8/8/8/8 w - - 0 1\n"), LineResult::NEW_CYCLE);
-    EXPECT_EQ(dispatch("analyze\n"), LineResult::NEW_CYCLE);
+TEST_F(DispatchTest, SetboardStartsANewCycleAndARejectedPositionIsSaidSo) {
+    // (setting up a position, and analyze, run whole games and searches:
+    // the end-to-end tests of the protocol show them)
+    std::string out;
     EXPECT_EQ(dispatch("xboard\n"), LineResult::NEXT_LINE);
     EXPECT_EQ(xboard, 1);
+    EXPECT_EQ(dispatch("setboard nonsense w - - 0 1\n", &out), LineResult::NEW_CYCLE);
+    EXPECT_NE(out.find("\ntellusererror Illegal position\n"), std::string::npos) << out;
 }
 
 TEST(InterruptTest, HandlerSurvivesRepeatedInterrupts) {

@@ -132,8 +132,11 @@ static int read_fen_castling(const char* text, int i, int8_t flags[4]) {
 // Returns the index after the field, or -1 when there is none.
 static int read_fen_ep(const char* text, int i) {
     if (text[i] == '-' && ends_field(text[i + 1])) return i + 1;
-    char f = text[i], r = text[i + 1];
-    if (f < 'a' || f > 'h' || r < '1' || r > '8' || !ends_field(text[i + 2])) return -1;
+    // Each character is read only after the one before it was no string end.
+    char f = text[i];
+    if (f < 'a' || f > 'h') return -1;
+    char r = text[i + 1];
+    if (r < '1' || r > '8' || !ends_field(text[i + 2])) return -1;
     int8_t ep = square_of(f - 'a' + 1, r - '0');
     int8_t passer = static_cast<int8_t>(ep - 10 * wh_bl);  // the pawn that passed ep
     int8_t own_pawn = static_cast<int8_t>(PAWN * wh_bl);

@@ -32,7 +32,23 @@ extern double tv_allnodes;           // nodes of all searches of the process
 
 // -- read by the game analysis --
 
+// -- read by the time control --
+extern char p99[128];  // formatted texts before they are printed
+
 // ---- functions -----------------------------------------------------------
 
 // True while the search trace is written for the current ply.
 bool trace_on();
+
+// ---- the end of a search --------------------------------------------------
+
+extern int noprint;                 // 1: the end-of-search display prints nothing
+extern double maxmovetime;          // the longest thinking time of a move (centiseconds)
+extern double tv_sessionmovetime;   // thinking time of all moves (centiseconds)
+extern double tv_sessionmoves;      // searches displayed
+
+// The end-of-search display: the move's statistics, the announcement and
+// thinking line (print_move), and the root score kept for the next search.
+void make_display();
+// The engine's move and its thinking line.
+void print_move();

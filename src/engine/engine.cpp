@@ -9,9 +9,19 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "console/display.h"
 #include "engine/game.h"
 #include "engine/input.h"
+#include "engine/protocol.h"
+#include "eval/endgame.h"
 #include "eval/patterns.h"
+#include "movegen/movegen.h"
+#include "search/driver.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/search.h"
+#include "settings/settings.h"
+#include "timecontrol/clock.h"
 
 uint8_t status;
 int xboard;
@@ -22,7 +32,7 @@ int info_out;
 FILE* gi;
 double startmovetime;
 int keyboard_stop;
-int show_pv;
+int show_pv = 1;
 int evermoves_160 = 160;
 double w_ever, b_ever;
 
@@ -68,13 +78,21 @@ static constexpr ShortForm short_forms[] = {
 };
 
 static int saved_info_out;  // the menus' information level outside the loop
+static int series_moves;    // engine moves since the series began
 
-static LineResult other_word();
+// The rest of the line after its first word.
+static const char* arguments(const char* line) {
+    while (*line == ' ' || *line == '\t') line++;
+    while (*line != 0 && *line != ' ' && *line != '\t' && *line != '\n') line++;
+    return line;
+}
 
-// Runs a recognised command. A few words ("ping", "told", "quit" in analysis
-// mode) go on through the remaining tests, where only the move reader is
-// left to answer them.
-static LineResult run_command(Command command) {
+static LineResult other_word(bool passed_on);
+
+// Runs a recognised command. A few words ("ping", "told", a declined
+// "draw", "quit" in analysis mode) go on through the remaining tests, where
+// only the move reader is left to answer them.
+static LineResult run_command(Command command, const char* args) {
     switch (command) {
         case Command::GO:
             status = STATUS_PLAY;
@@ -86,7 +104,7 @@ static LineResult run_command(Command command) {
             }
             exit(0);
         case Command::QUIT:
-            if (analyze_on) return other_word();  // not a command in analysis mode
+            if (analyze_on) return other_word(false);  // not a command in analysis mode
             exit(0);
         case Command::NEW:
             if (analyze_on) {
@@ -95,54 +113,118 @@ static LineResult run_command(Command command) {
             }
             status = STATUS_PLAY;
             move_count = 0;
-            select_variant();
+            select_settings_variant();
             new_game();
             intern = -1;
-            // The ICS greeting joins here with the protocol module.
+            if (icc) printf("tellics say Thanks for playing me!\n");
             return LineResult::NEW_CYCLE;
+        case Command::SETBOARD:
+            command_setboard(args);
+            return LineResult::NEW_CYCLE;
+        case Command::PROTOVER:
+            print_features();
+            return LineResult::NEXT_LINE;
+        case Command::PING: {
+            int n = 0;
+            if (sscanf(args, "%d", &n) == 1)
+                printf("\npong %d", n);
+            else
+                printf("\npong");
+            return other_word(true);
+        }
+        case Command::DRAW:
+            if (command_draw()) return LineResult::NEXT_LINE;
+            return other_word(true);
+        case Command::RESULT:
+            return LineResult::NEXT_LINE;
         case Command::FORCE:
             status = STATUS_FORCE;
             return LineResult::NEXT_LINE;
+        case Command::SD:
+            command_sd(args);
+            return LineResult::NEXT_LINE;
+        case Command::ST:
+            command_st(args);
+            return LineResult::NEXT_LINE;
+        case Command::TIME:
+            command_time(args);
+            return LineResult::NEXT_LINE;
+        case Command::LEVEL:
+            command_level(args);
+            return LineResult::NEXT_LINE;
         case Command::XBOARD:
-            // The protocol module answers with its feature line here.
+            printf("feature done=0\n");
             xboard = 1;
             return LineResult::NEXT_LINE;
         case Command::WHITE:
         case Command::BLACK:
         case Command::COMPUTER:
         case Command::QUESTION:
-            return LineResult::NEXT_LINE;
-        // Protocol commands and the menus: their modules answer them here.
-        case Command::SETBOARD:
-        case Command::ANALYZE:
-            return LineResult::NEW_CYCLE;
-        case Command::PING:
-        case Command::TOLD:
-            return other_word();
-        case Command::PROTOVER:
-        case Command::DRAW:
-        case Command::RESULT:
-        case Command::SD:
-        case Command::ST:
         case Command::OTIM:
-        case Command::TIME:
-        case Command::LEVEL:
-        case Command::HELP:
         case Command::HARD:
         case Command::EASY:
-        case Command::POST:
-        case Command::NOPOST:
-        case Command::ICS:
         case Command::RATING:
+            return LineResult::NEXT_LINE;
+        case Command::HELP:
+            // the console menus join here
+            return LineResult::NEXT_LINE;
+        case Command::ANALYZE:
+            command_analyze();
+            return LineResult::NEW_CYCLE;
+        case Command::POST:
+            show_pv = 1;
+            return LineResult::NEXT_LINE;
+        case Command::NOPOST:
+            show_pv = 0;
+            return LineResult::NEXT_LINE;
+        case Command::TOLD:
+            command_told(args);
+            return other_word(true);
+        case Command::ICS:
+            command_ics(args);
             return LineResult::NEXT_LINE;
     }
     return LineResult::NEXT_LINE;
 }
 
+// Protocol words that need no action: accepted without a reply under a
+// front end.
+static constexpr const char* silent_words[] = {
+    "accepted", "rejected", "name",   "random", "nps",  "memory", "cores",   "egtpath",
+    "option",   "hint",     "bk",     "pause",  "resume", ".",    "playother", "lift",
+    "put",      "hover",    "setscore", "exclude", "include",
+};
+
+static bool is_silent_word(const char* word) {
+    for (const char* w : silent_words)
+        if (strcmp(word, w) == 0) return true;
+    return false;
+}
+
+// The line of a word that is neither a command nor a legal move.
+static LineResult no_move(bool shaped, bool passed_on) {
+    if (xboard && !passed_on) {
+        if (shaped)
+            printf("Illegal move: %s\n", xxx);
+        else
+            printf("Error (unknown command): %s\n", xxx);
+        return LineResult::NEW_CYCLE;
+    }
+    puts("\n");
+    return LineResult::NEW_CYCLE;
+}
+
+// The line read last, for the words that take arguments.
+static const char* current_args = "";
+
 // Words that are no command: the console's series commands and their
-// short forms, else a move.
-static LineResult other_word() {
-    // The elapsed time is charged to the side to move here (clock module).
+// short forms, take-backs and the variant, else a move.
+static LineResult other_word(bool passed_on) {
+    intern = static_cast<int8_t>(-intern);
+    add_movetime(henttid() - startmovetime);
+    intern = static_cast<int8_t>(-intern);
+    startmovetime = henttid();
+
     for (const ShortForm& form : short_forms) {
         if (strcmp(xxx, form.word) != 0) continue;
         strlcpy(xxx, form.full);
@@ -167,6 +249,7 @@ static LineResult other_word() {
     if (strcmp(xxx, "selfplay") == 0) {
         status = STATUS_SELFPLAY;
         gameplay_info = 255;
+        series_moves = 0;
         return LineResult::ENGINE_MOVE;
     }
     if (strcmp(xxx, "everplay") == 0) {
@@ -175,20 +258,47 @@ static LineResult other_word() {
         if (gi) fclose(gi);
         gi = nullptr;
         gameplay_info = 255;
+        series_moves = 0;
         return LineResult::ENGINE_MOVE;
     }
+    // A take-back replays the game, so the front end's board and ours stay
+    // the same.
+    if (strcmp(xxx, "undo") == 0 || strcmp(xxx, "remove") == 0) {
+        take_back(strcmp(xxx, "undo") == 0 ? 1 : 2);
+        return LineResult::NEW_CYCLE;
+    }
+    if (strcmp(xxx, "variant") == 0) {
+        if (command_variant(current_args) || !xboard) return LineResult::NEW_CYCLE;
+        char name[32] = "";
+        sscanf(current_args, " %31s", name);
+        printf("Error (unsupported variant): %s\n", name);
+        return LineResult::NEW_CYCLE;
+    }
+    if (xboard && !passed_on && is_silent_word(xxx)) return LineResult::NEXT_LINE;
+
     // A move is looked up among the legal moves of the root, which the
-    // search's dummy pass lists; a word that matches none gets an empty line.
-    puts("\n");
-    return LineResult::NEW_CYCLE;
+    // cycle's dummy search lists.
+    int8_t from, to;
+    bool shaped = false;
+    if (passed_on || !read_move_text(xxx, from, to, shaped)) return no_move(shaped, passed_on);
+    if (gi) fprintf(gi, "\n Opponent move: %s\n", xxx);
+    if (save_games == 1 && pgn != nullptr) {
+        fprintf(pgn, " %s ", xxx);
+        if ((mpc + 1) % 10 == 0) fprintf(pgn, "\n");
+    }
+    last_ply = 77;
+    play_game_move(from, to);
+    intern = static_cast<int8_t>(-intern);
+    if (status == STATUS_FORCE) return LineResult::NEW_CYCLE;
+    return LineResult::ENGINE_MOVE;
 }
 
 LineResult dispatch_line(const char* line) {
-    (void)line;  // commands with arguments read the rest of the line
+    current_args = arguments(line);
     for (const CommandWord& entry : command_words) {
-        if (strcmp(xxx, entry.word) == 0) return run_command(entry.command);
+        if (strcmp(xxx, entry.word) == 0) return run_command(entry.command, current_args);
     }
-    return other_word();
+    return other_word(false);
 }
 
 // Reads lines until one starts a new cycle or asks for an engine move.
@@ -205,6 +315,150 @@ static bool read_commands(LineResult& result) {
     }
 }
 
+// ---- the cycle ---------------------------------------------------------------
+
+// The one-ply search that lists the legal moves of the side to move in the
+// root list, without a time level, the table or any output.
+static void dummy_search_pass() {
+    const int32_t keep_check_search = check_search, keep_gameinxmin = gameinxmin,
+                  keep_mate_search = mate_search, keep_iterativ = iterativ,
+                  keep_info_out = info_out, keep_mateinx = mateinx, keep_swhash = swhash,
+                  keep_moves_inxmin = moves_inxmin, keep_min_forxmoves = min_forxmoves,
+                  keep_sel_delay = sel_delay[0], keep_Fischerstartmin = Fischerstartmin,
+                  keep_Fischersecmove = Fischersecmove, keep_seconds_per_move = seconds_per_move;
+    const double keep_secprmove = secprmove;
+    const int8_t keep_last_iteration = last_iteration, keep_ant_sel_ply = ant_sel_ply;
+    dummy_search = 1;
+    last_iteration = 1;
+    ant_sel_ply = 1;
+    check_search = 0;
+    mate_search = 0;
+    iterativ = 0;
+    sel_delay[0] = -500;
+    info_out = 0;
+    secprmove = 0;
+    gameinxmin = mateinx = moves_inxmin = min_forxmoves = 0;
+    Fischerstartmin = Fischersecmove = seconds_per_move = 0;
+    swhash = 0;
+    noprint = 1;
+    intern = static_cast<int8_t>(-intern);
+    computer_and_display();
+    intern = static_cast<int8_t>(-intern);
+    noprint = 0;
+    dummy_search = 0;
+    check_search = keep_check_search;
+    secprmove = keep_secprmove;
+    last_iteration = keep_last_iteration;
+    ant_sel_ply = keep_ant_sel_ply;
+    gameinxmin = keep_gameinxmin;
+    mate_search = keep_mate_search;
+    iterativ = keep_iterativ;
+    info_out = keep_info_out;
+    mateinx = keep_mateinx;
+    swhash = keep_swhash;
+    moves_inxmin = keep_moves_inxmin;
+    min_forxmoves = keep_min_forxmoves;
+    sel_delay[0] = keep_sel_delay;
+    Fischerstartmin = keep_Fischerstartmin;
+    Fischersecmove = keep_Fischersecmove;
+    seconds_per_move = keep_seconds_per_move;
+}
+
+static bool root_list_empty() {
+    return move_fr[0][0] == END_OF_MOVES;
+}
+
+// What follows a game, a move or a series.
+enum class Next { CYCLE, READ_ON };
+
+static void end_of_series() {
+    info_out = saved_info_out;
+    if (gi) fclose(gi);
+    gi = nullptr;
+    intern = static_cast<int8_t>(-intern);
+    gameplay = 0;
+}
+
+// The end of a game outside everplay: a new one is set up.
+static Next game_is_over() {
+    new_game();
+    intern = -1;
+    printf("\n Oh, the game is over...   ");
+    series_moves = 0;
+    return Next::CYCLE;
+}
+
+// Scores the everplay game that has ended from the last root score and
+// sets up the next; false when a key ended the series.
+static bool everplay_next_game() {
+    if (keyboard_stop) {
+        end_of_series();
+        return false;
+    }
+    const int32_t score = best_score[0];
+    const int32_t m = score < 0 ? (-score < 300 ? -score : 300) : (score < 300 ? score : 300);
+    const double g = (m + (300 - m) / 2.0) / 300;
+    if (score > 0) {
+        w_ever += g;
+        b_ever += 1 - g;
+    } else {
+        b_ever += g;
+        w_ever += 1 - g;
+    }
+    new_game();
+    series_moves = 0;
+    intern = -1;
+    return true;
+}
+
+// The engine plays; in a series it goes on playing until the series ends.
+static Next engine_moves() {
+    for (;;) {
+        if (game_over() == 1) {
+            printf("\n");
+            move_fr[0][0] = END_OF_MOVES;
+            if (status != STATUS_EVERPLAY) return game_is_over();
+            if (!everplay_next_game()) return Next::READ_ON;
+            continue;
+        }
+        intern = static_cast<int8_t>(-intern);
+        if (magic == 22) init_hash();
+        computer_and_display();
+        add_movetime(henttid() - startmovetime);
+        if (status != STATUS_SELFPLAY) {
+            p99_seconds_used();
+            printf("%s", p99);
+        }
+        if (root_list_empty()) {
+            if (status != STATUS_EVERPLAY) return game_is_over();
+            if (!everplay_next_game()) return Next::READ_ON;
+            continue;
+        }
+        printf(" mline4");
+        series_moves++;
+        last_ply = 1;
+        mainline();
+        if (status == STATUS_SELFPLAY && series_moves % 8 == 0) printf("\n");
+        record_engine_move();
+        play_game_move(best_move_fr[0], best_move_to[0]);
+        if (status != STATUS_SELFPLAY && status != STATUS_EVERPLAY) return Next::CYCLE;
+        if (series_moves < evermoves_160 && (keyboard_stop == 0 || magic > 999)) {
+            startmovetime = henttid();
+            continue;
+        }
+        // the series game has ended
+        if (root_list_empty() && status != STATUS_EVERPLAY) return game_is_over();
+        if (status == STATUS_SELFPLAY) {
+            status = STATUS_PLAY;
+            p99_seconds_used();
+            printf("%s", p99);
+            end_of_series();
+            return Next::READ_ON;
+        }
+        if (!everplay_next_game()) return Next::READ_ON;
+    }
+}
+
 void play_a_game() {
     // Put back when a series ends.
     saved_info_out = info_out;
@@ -215,18 +469,30 @@ void play_a_game() {
     gi = fopen("gameinfo.trc", "w");
     status = STATUS_PLAY;
     solution_mark = 0;
+    save_variant_settings();
     if (count_black_8_row() < 8) new_game();
     intern = static_cast<int8_t>(-intern);
 
+    bool cycle = true;
     for (;;) {
-        // Each cycle begins with the dummy search that lists the legal root
-        // moves and with the game-end test, once the search exists; then
-        // the side to move's clock starts (startmovetime = henttid()).
-        signal(SIGINT, catch_sigint);
-        if (xboard == 0) printf("> ");
+        if (cycle) {
+            dummy_search_pass();
+            if (game_over() == 1 || root_list_empty()) {
+                if (status == STATUS_EVERPLAY) {
+                    cycle = everplay_next_game() ? engine_moves() == Next::CYCLE : false;
+                    continue;
+                }
+                game_is_over();
+                continue;
+            }
+            startmovetime = henttid();
+            signal(SIGINT, catch_sigint);
+            if (xboard == 0) printf("> ");
+        }
         LineResult result;
         if (!read_commands(result)) break;
-        // An engine move (and a series) is played here by the search driver.
+        cycle = true;
+        if (result == LineResult::ENGINE_MOVE) cycle = engine_moves() == Next::CYCLE;
     }
 }
 
@@ -241,6 +507,8 @@ void reset_engine() {
     gi = nullptr;
     startmovetime = 0;
     keyboard_stop = 0;
+    show_pv = 1;
+    series_moves = 0;
     evermoves_160 = 160;
     w_ever = b_ever = 0;
 }

@@ -1,9 +1,20 @@
-// Starting a game and keeping the game record.
+// Starting games, committing moves and keeping the game record.
 #include "engine/game.h"
 
+#include <cstring>
+
+#include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "console/display.h"
+#include "engine/engine.h"
+#include "engine/protocol.h"
+#include "movegen/movegen.h"
 #include "search/hash.h"
+#include "search/history.h"
+#include "search/make_move.h"
+#include "search/search.h"
+#include "timecontrol/clock.h"
 
 int mpc;
 int move_count;
@@ -11,12 +22,43 @@ int save_games;
 FILE* pgn;
 int rnd_seed = 1;
 
+char game_start[GEM_XXX_SIZE];
+int8_t game_move_fr[GAME_MOVES], game_move_to[GAME_MOVES];
+int game_moves;
+
+void start_game_moves() {
+    strlcpy(game_start, gem_xxx);
+    game_moves = 0;
+}
+
 void new_game() {
-    // The records of the game that ends and the clocks join here with the
-    // game-flow and clock modules.
+    if (analyze_on == 0) {
+        compute_my_best_score();
+        if (my_best_score > -29999 && my_best_score < 29999)
+            printf("\n\nReady for a new game now...\n");
+        else if (mpc >= 1)
+            printf("\ncomputer mates");
+    }
     init_hash();
-    strlcpy(xxx, variant_start_position());
-    make_array_ply_zero();
+    if (use_setboard == 0 && analyze_on == 0) {
+        strlcpy(xxx, variant_start_position());
+        make_array_ply_zero();
+    }
+    printf("\n");
+    if (speedfactor <= 0) pc_speed_test();
+    rnd_seed = static_cast<int>(100 * pctid);
+    if (save_games == 1 && pgn != nullptr) {
+        fprintf(pgn, "\n");
+        if (evermoves_160 == 160) {
+            p99_seconds_used();
+            fputs(p99, pgn);
+        }
+        fprintf(pgn, "\n\n[Event \"x\"]\n");
+    }
+    wtid = btid = 0;
+    more_time_first_move = 0;
+    score_previous_move = 0;
+    start_game_moves();
 }
 
 void turn_gamesaving_on() {
@@ -28,4 +70,66 @@ void turn_gamesaving_on() {
         return;
     }
     fprintf(pgn, "\n\n\n[Event \"x\"]\n");
+}
+
+void make_real_move() {
+    rnd_seed = static_cast<int>(2 * wtid + 3 * btid + henttid() + 100 * pctid);
+    ply--;
+    ply_1--;
+    mpc++;
+    p[0] = p[1];
+    wh_bl = static_cast<int8_t>(-wh_bl);
+    calculate_hashkey();
+    wh_bl = static_cast<int8_t>(-wh_bl);
+    if (uli_id != p[0].id || uli_idx != p[0].idx) {
+        happens[2] = '2';
+        p[0].id = uli_id;
+        p[0].idx = uli_idx;
+    }
+    store_hash_for_3xrepeat();
+    w_materiel[0] = w_materiel[1];
+    b_materiel[0] = b_materiel[1];
+}
+
+void play_game_move(int8_t from, int8_t to) {
+    ply = 0;
+    ply_1 = -1;
+    make_move(from, to, 1);
+    make_real_move();
+    if (game_moves < GAME_MOVES) {
+        game_move_fr[game_moves] = from;
+        game_move_to[game_moves] = to;
+        game_moves++;
+    }
+}
+
+bool take_back(int count) {
+    if (count < 1 || game_moves < count) return false;
+    const int keep = game_moves - count;
+    strlcpy(xxx, game_start);
+    if (!make_array_ply_zero()) return false;
+    for (int i = 0; i < keep; i++) {
+        last_ply = 77;
+        ply = 0;
+        ply_1 = -1;
+        make_move(game_move_fr[i], game_move_to[i], 1);
+        make_real_move();
+    }
+    game_moves = keep;
+    intern = static_cast<int8_t>(-wh_bl);
+    return true;
+}
+
+void record_engine_move() {
+    if (save_games != 1 || pgn == nullptr) return;
+    const int8_t from = best_move_fr[0], code = best_move_to[0];
+    int8_t to = code, step, man;
+    char letter = ' ';
+    if (code > H8 && unpack_promotion(code, step, man)) {
+        to = static_cast<int8_t>(from > 78 ? from + step : from - step);
+        letter = men_letter[man];
+    }
+    fprintf(pgn, "%c%c%c%c%c ", file_letter(from), rank_digit(from), file_letter(to),
+            rank_digit(to), letter);
+    if ((mpc + 1) % 10 == 0 && evermoves_160 != 16) fprintf(pgn, "\n");
 }

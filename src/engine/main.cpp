@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/board.h"
+#include "board/position.h"
 #include "board/variants.h"
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -43,6 +44,11 @@ int main() {
     printf("\nThessik %s  %s  %s\n", THESSIK_VERSION, THESSIK_DATE, THESSIK_AUTHOR);
 
     apply_settings_piece_values();
+    // The first game was set up with the compiled-in values: count its root
+    // material again in the values now in force.
+    strlcpy(xxx, gem_xxx);
+    make_array_ply_zero();
+    start_game_moves();
 
     play_a_game();
 

@@ -214,8 +214,8 @@ static bool set_up_search() {
     check_time_at_nodes = 10000;
     mark_nodesstop = ' ';
     black_8 = count_black_8_row();
-    // the time allotment of the clock module joins here: under a time level
-    // it sets secprmove, last_iteration 48 and check_search 0
+    // under a time level: secprmove, last_iteration 48 and check_search 0
+    time_allotment();
     keyboard_stop = time_stop = 0;
     if (status == STATUS_EVERPLAY)
         printf("\nEverplay score - white: %5.2f  black: %5.2f  (white %3.2f%%)", w_ever, b_ever,
@@ -322,7 +322,7 @@ static Start start_iteration() {
     pv_on = 1;
     full_line = 1;
     gem_check_search = check_search;
-    // the clock module's time share at iteration 1 joins here
+    if (n == 1) tpct_it_zero = timepctmovesofar();
 
     qdynamic = n == 1 ? it4_qdyn + 16 : n == 2 ? it4_qdyn + 8 : it4_qdyn;
     // A threshold of 0 or less would let every credit extend without end.
@@ -497,7 +497,13 @@ static void evaluate_leaf() {
 
 // One pass of the main loop on the current ply.
 static Walk step() {
-    // the clock module's in-tree time test joins here (ply 1, under a time level)
+    if (ply == 1 && secprmove > 0 && tree_time_stop()) {
+        // the root move in progress is given up without its score
+        best_score[0] = most_recent_best_score;
+        undonr = 9;
+        undo_move();
+        mark_nodesstop = '#';
+    }
     get_next_good_move();
     if (exhausted()) return end_of_node();
 
@@ -508,13 +514,20 @@ static Walk step() {
             mainline();
             mainline_out_ply_zero = 0;
         }
-        if (iteration >= 3 && bioskey() != 0 && take_stop_key()) {
+        // In analysis mode any waiting input ends the search, so that the
+        // front end's commands are answered.
+        if (iteration >= 3 && bioskey() != 0 && (analyze_on == 1 || take_stop_key())) {
             keyboard_stop = 1;
             best_score[0] = most_recent_best_score;
             move_pointer[0] = mobilitet[0];
             return end_of_node();
         }
-        // the clock module's root time test joins here (secprmove above 0)
+        if (secprmove > 0 && root_time_stop()) {
+            time_stop = 1;
+            best_score[0] = most_recent_best_score;
+            move_pointer[0] = mobilitet[0];
+            return end_of_node();
+        }
     }
 
     const int m = move_pointer[ply];
@@ -543,8 +556,7 @@ static Walk step() {
 // ---- the search ----------------------------------------------------------------
 
 static void finish(bool display) {
-    // the end-of-search display of the console module joins here
-    (void)display;
+    if (display) make_display();
     if (gameinxmin > 0 || moves_inxmin > 0 || Fischerstartmin > 0) secprmove = 0;
     swhash = gem_swhash;
     full_evalu = gem_full_evalu;

@@ -1,0 +1,366 @@
+// The engine protocol: commands, move text and the engine's own lines.
+#include "engine/protocol.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "board/board.h"
+#include "board/position.h"
+#include "board/variants.h"
+#include "console/display.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/version.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "search/driver.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/search.h"
+#include "settings/settings.h"
+#include "timecontrol/clock.h"
+
+int icc = 0;
+int32_t max_moves = 0;
+int32_t inc_time = 0;
+int32_t max_depth = 0;
+int use_setboard = 0;
+int32_t my_best_score = 0;
+int32_t resigncounter = 0;
+
+// ---- features and levels --------------------------------------------------------
+
+void print_features() {
+    printf("feature colors=0 myname=\"Thessik %s %s\"\n", THESSIK_VERSION, THESSIK_AUTHOR);
+    printf("feature time=1 pause=0 name=1 reuse=0 draw=1 analyze=1 setboard=1\n");
+    printf("feature sigint=0 sigterm=0 ics=1\n");
+    printf(
+        "feature variants=\"normal,knightmate,fairy,shatranj,fischerandom,nocastle,wildcastle\"\n");
+    printf("feature done=1\n");
+}
+
+// Reads an integer from `args`; false (and `value` unchanged) when none.
+static bool read_number(const char*& args, int32_t& value) {
+    char* end = nullptr;
+    const long v = strtol(args, &end, 10);
+    if (end == args) return false;
+    args = end;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+void command_sd(const char* args) {
+    clear_levels();
+    read_number(args, max_depth);
+    max_time = 1000000;
+    mateinx = (max_depth - 2) / 2;
+}
+
+void command_st(const char* args) {
+    int32_t seconds = 0;
+    const bool given = read_number(args, seconds);
+    clear_levels();
+    if (given) {
+        seconds_per_move = seconds;
+        secprmove = seconds;
+    }
+    happens[9] = '9';
+}
+
+void command_level(const char* args) {
+    read_number(args, max_moves);
+    read_number(args, max_time);
+    // a base of minutes:seconds is read as its minutes; no increment then
+    const bool seconds_follow = *args == ':';
+    if (!seconds_follow) read_number(args, inc_time);
+    clear_levels();
+    if (max_moves != 0) {
+        moves_inxmin = max_moves;
+        min_forxmoves = max_time;
+    } else if (inc_time > 0 && !seconds_follow) {
+        Fischersecmove = inc_time;
+        Fischerstartmin = max_time;
+    } else {
+        gameinxmin = max_time;
+    }
+    happens[7] = '7';
+}
+
+void command_time(const char* args) {
+    read_number(args, max_time);
+    happens[8] = '8';
+}
+
+void command_told(const char* args) {
+    if (*args == ' ') args++;  // the blank after the word
+    printf("tellics kibitz %s\n", args);
+    printf("tellics draw\n");
+}
+
+void command_ics(const char* args) {
+    while (*args == ' ') args++;
+    icc = *args == '-' ? 0 : 1;
+}
+
+void compute_my_best_score() {
+    my_best_score = intern == -1 ? -best_score[0] : best_score[0];
+}
+
+bool command_draw() {
+    compute_my_best_score();
+    if (mpc > 200 && my_best_score <= 0) {
+        printf("offer draw\n");
+        return true;
+    }
+    printf("draw offer declined!");
+    printf("\nThessik is still optimistic about it's chances\nto win!\n");
+    return false;
+}
+
+// ---- position set-up and analysis --------------------------------------------------
+
+void command_setboard(const char* args) {
+    char fields[10][GEM_XXX_SIZE];
+    int n = 0;
+    while (n < 10) {
+        while (*args == ' ' || *args == '\t') args++;
+        if (*args == 0 || *args == '\n' || *args == '\r') break;
+        int k = 0;
+        while (*args != 0 && *args != ' ' && *args != '\t' && *args != '\n' && *args != '\r') {
+            if (k < GEM_XXX_SIZE - 1) fields[n][k++] = *args;
+            args++;
+        }
+        fields[n][k] = 0;
+        n++;
+    }
+    xxx[0] = 0;
+    size_t used = 0;
+    for (int i = 0; i < n; i++) {
+        const size_t len = strlen(fields[i]);
+        if (used + len + 2 >= XXX_SIZE) break;
+        if (i > 0) xxx[used++] = ' ';
+        memcpy(xxx + used, fields[i], len);
+        used += len;
+        xxx[used] = 0;
+    }
+    const char* side = n > 1 ? fields[1] : "";
+    printf("setboard that Thessik detected is: %s \n", xxx);
+    printf("buf2 is: %s \n", side);
+    if (!make_array_ply_zero()) {
+        // The front end must not believe its position is set.
+        if (xboard) printf("tellusererror Illegal position\n");
+        return;
+    }
+    use_setboard = 1;
+    new_game();
+    use_setboard = 0;
+    intern = -1;
+    if (side[0] == 'b') {
+        printf("buf2[0]=='b'\n");
+        intern = 1;
+    }
+}
+
+void command_analyze() {
+    max_time = 1000000;
+    max_depth = 32;
+    secprmove = 0;
+    analyze_on = 1;
+    status = STATUS_FORCE;
+    last_iteration = 48;
+    check_search = 0;
+    run_test = 1;
+    mpc = 0;
+    score_previous_move = 0;
+    exitsolfound = 0;
+    info_out = 0;
+    printpreval = 1;
+    printhash = 0;
+    discztrace = 22;
+    // the test runner's trace switches and sums are reset here once it exists
+    init_hash();
+    strlcpy(xxx, gem_xxx);
+    make_array_ply_zero();
+    if (fp != nullptr) fclose(fp);
+    fp = fopen("thessik.trc", "w");
+    computer_and_display();
+}
+
+// ---- variants ----------------------------------------------------------------------
+
+// The variant requests, piece values and letters the settings left, so that
+// every game can start again from them.
+static int settings_requests[VARIANT_NAMES];
+static int32_t settings_men_value[8];
+static char settings_men_letter[9];
+static bool settings_saved = false;
+
+void save_variant_settings() {
+    for (int i = 0; i < VARIANT_NAMES; i++) settings_requests[i] = *variant_names[i].request;
+    memcpy(settings_men_value, men_value, sizeof men_value);
+    memcpy(settings_men_letter, men_letter, sizeof men_letter);
+    settings_saved = true;
+}
+
+// Orthodox pieces with the settings' values; no request when `requests` is
+// false, else the settings' own.
+static void restore_variant_settings(bool requests) {
+    if (!settings_saved) save_variant_settings();
+    for (int i = 0; i < VARIANT_NAMES; i++)
+        *variant_names[i].request = requests ? settings_requests[i] : 0;
+    install_orthodox_descriptors();
+    chess_variant = VARIANT_ORTHODOX;
+    variant = 0;
+    var_extinct = 0;
+    memcpy(men_value, settings_men_value, sizeof men_value);
+    memcpy(men_letter, settings_men_letter, sizeof men_letter);
+}
+
+void select_settings_variant() {
+    restore_variant_settings(true);
+    select_variant();
+    is_castle_allowed();
+}
+
+bool command_variant(const char* args) {
+    char name[32] = "";
+    if (sscanf(args, " %31s", name) != 1) return false;
+    const char* requests[] = {"knightmate", "shatranj", "fischerandom", "nocastle", "wildcastle"};
+    bool known = strcmp(name, "normal") == 0 || strcmp(name, "fairy") == 0;
+    for (const char* r : requests) known = known || strcmp(name, r) == 0;
+    if (!known) return false;
+    restore_variant_settings(strcmp(name, "fairy") == 0);
+    if (int* request = variant_request(name)) *request = 1;
+    select_variant();
+    is_castle_allowed();
+    new_game();
+    intern = -1;
+    return true;
+}
+
+// ---- move text -----------------------------------------------------------------------
+
+static bool square_text(const char* t, int8_t& s) {
+    char f = t[0], r = t[1];
+    if (f >= 'A' && f <= 'H') f = static_cast<char>(f - 'A' + 'a');
+    if (f < 'a' || f > 'h' || r < '1' || r > '8') return false;
+    s = square_of(f - 'a' + 1, r - '0');
+    return true;
+}
+
+static int root_index(int8_t from, int8_t to) {
+    for (int i = 0; i < MOVE_ROW && move_fr[0][i] != END_OF_MOVES; i++)
+        if (move_fr[0][i] == from && move_to[0][i] == to) return i;
+    return -1;
+}
+
+bool read_move_text(char* text, int8_t& from, int8_t& to, bool& shaped) {
+    shaped = square_text(text, from) && square_text(text + 2, to);
+    if (!shaped) return false;
+    const int8_t man = sq[from];
+    if ((man == PAWN || man == -PAWN) && (to < 29 || to > 90)) {
+        const int side = man > 0 ? 1 : -1;
+        const int step = (to - from) * side;
+        if (step < 9 || step > 11) return false;
+        const int8_t base = step == 9 ? PROMO_DIAG9 : step == 10 ? PROMO_STRAIGHT : PROMO_DIAG11;
+        // the piece the text names, a queen when it names none
+        const char* letters = "qrbn";
+        int offset = 0;
+        char c = text[4];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != 0 && strchr(letters, c) != nullptr)
+            offset = static_cast<int>(strchr(letters, c) - letters);
+        if (chess_variant == VARIANT_SHATRANJ) offset = 0;
+        // The list may hold only the queen's and the knight's code of a
+        // promotion; any piece is legal where the queen's move is.
+        if (root_index(from, base) < 0) return false;
+        to = static_cast<int8_t>(base + offset);
+        text[4] = "QRBN"[offset];
+        text[5] = 0;
+        return true;
+    }
+    return root_index(from, to) >= 0;
+}
+
+void print_best_move_ply_zero() {
+    const int8_t from = best_move_fr[0], code = best_move_to[0];
+    int8_t to = code, step, man;
+    char promotion = ' ';
+    if (code > H8 && unpack_promotion(code, step, man)) {
+        to = static_cast<int8_t>(from > 78 ? from + step : from - step);
+        promotion = men_letter[man];
+    }
+    const bool occupied = sq[from] != EMPTY;
+    if (!xboard) {
+        const int8_t piece = occupied ? sq[from] : sq[to];
+        const int kind = piece < 0 ? -piece : piece;
+        printf("%1c", kind >= 2 && kind <= 7 ? men_letter[kind] : ' ');
+    }
+    printf("%c%c", file_letter(from), rank_digit(from));
+    if (!xboard && occupied) printf("%c", sq[to] == EMPTY ? '-' : 'x');
+    printf("%c%c%c", file_letter(to), rank_digit(to), promotion);
+}
+
+bool announce_move() {
+    compute_my_best_score();
+    if (variant == 0 && resign_on) {
+        bool late = mpc > 340;
+        for (int m : {200, 220, 240, 260, 280, 300, 320}) late = late || mpc == m;
+        bool hopeless_test = true;
+        if (late) {
+            if (my_best_score > 0) {
+                resigncounter = 0;
+                hopeless_test = false;
+            } else {
+                printf("offer draw\n");
+            }
+        }
+        if (hopeless_test) {
+            if (my_best_score < -1099) {
+                if (resigncounter >= 2) printf("Thessik thinking about resigning\n");
+                resigncounter++;
+                if (resigncounter == 3) {
+                    printf("Thessik resigns\n");
+                    printf("computer resigns\n");
+                    return false;
+                }
+            } else {
+                resigncounter = 0;
+            }
+        }
+    }
+    const char* before = "";
+    if (intern == wh_bl) before = analyze_on ? "\n" : "\nmove ";
+    if (icc) printf("tellics whisper kibitz %d%s\n", mpc / 2 + 1, analyze_on ? "" : "move");
+    printf("%s", before);
+    move_count++;
+    print_best_move_ply_zero();
+    return true;
+}
+
+void print_thinking_line() {
+    compute_my_best_score();
+    const double used = henttid() - timemovestart;
+    printf("\n%d %d %d %d ", it_out, my_best_score, static_cast<int>(used),
+           static_cast<int>(tv_nodes));
+    if (icc)
+        printf("\ntellics whisper kibitz %d %d %d %8.0f \n", it_out, my_best_score,
+               static_cast<int>(secprmove), tv_nodes);
+    print_best_move_ply_zero();
+    if (swhash > 0 && bishoppair != 18) {
+        printf(" mline1a");
+        mainline();
+    }
+    print_vurdering(my_best_score);
+    printf("\n");
+}
+
+void reset_protocol() {
+    icc = 0;
+    max_moves = inc_time = max_depth = 0;
+    use_setboard = 0;
+    my_best_score = 0;
+    resigncounter = 0;
+}

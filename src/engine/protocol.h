@@ -1,0 +1,65 @@
+// The engine protocol: the xboard commands, the move text read and written,
+// the move announcement with its draw offers and resignation, the thinking
+// line and the ICS relay lines.
+#pragma once
+
+#include <cstdint>
+
+// ---- state ---------------------------------------------------------------
+
+extern int icc;                // 1: ICS mode, the relay lines are written
+extern int32_t max_moves;      // moves per time control of "level"
+extern int32_t inc_time;       // increment of "level"
+extern int32_t max_depth;      // depth of "sd"
+extern int use_setboard;       // 1 while "setboard" builds its game
+extern int32_t my_best_score;  // the last root score from the engine's side
+extern int32_t resigncounter;  // consecutive announcements with a hopeless score
+
+// ---- functions -----------------------------------------------------------
+
+// Feature lines of "protover".
+void print_features();
+
+// The level and clock commands; `args` is the rest of the line.
+void command_sd(const char* args);
+void command_st(const char* args);
+void command_level(const char* args);
+void command_time(const char* args);
+
+// "told": the kibitz relay lines.
+void command_told(const char* args);
+// "ics": the relay lines on or off.
+void command_ics(const char* args);
+// "draw": true when the offer is accepted; a declined offer prints its lines.
+bool command_draw();
+// "setboard": sets up the position and a new game from it.
+void command_setboard(const char* args);
+// "analyze": one search of the last position set up, in analysis mode.
+void command_analyze();
+// "variant NAME": the variant of the game; false for a name not announced.
+bool command_variant(const char* args);
+
+// Reads a move text ("e2e4", "e7e8n") against the root list of the current
+// position: the list entry's from-square and to-field, or false when it is
+// no legal move. `shaped` tells whether the word looked like a move at all.
+// The text is rewritten for the records (a promotion ends in its letter).
+bool read_move_text(char* text, int8_t& from, int8_t& to, bool& shaped);
+
+// Writes the root's best move as the protocol and console show it.
+void print_best_move_ply_zero();
+
+// The announcement of the engine's move (draw offer, resignation, "move "),
+// then the thinking line; returns false when the engine resigned instead.
+bool announce_move();
+void print_thinking_line();
+
+// The settings' variant requests, piece values and letters, saved before
+// the first game; and the settings' variant set up again (for "new").
+void save_variant_settings();
+void select_settings_variant();
+
+// my_best_score from the last search.
+void compute_my_best_score();
+
+// Restores the start-up values.
+void reset_protocol();
