@@ -121,6 +121,21 @@ TEST(ProtocolSession, SetboardDrawVariantAndPromotion) {
     EXPECT_NE(s.record.find(" b7b8N "), std::string::npos) << s.record;
 }
 
+TEST(ProtocolSession, TimeLevelsAnswerWithALegalMove) {
+    // Under "st" and "level" with "time" the engine answers in time; the
+    // set-up positions leave it a single legal move (Kh1-g1 and Kh1-g2).
+    const Session s = run_session(
+        "xboard\nprotover 2\nnew\nforce\nst 1\n"
+        "setboard 7k/8/8/8/8/8/r7/7K w - - 0 1\ngo\n"
+        "force\nlevel 40 1 0\ntime 500\notim 500\n"
+        "setboard 6rk/8/8/8/8/8/8/7K w - - 0 1\ngo\nquit\n");
+    EXPECT_EQ(s.status, 0);
+    const std::vector<std::string> moves = lines_with(s.output, "move ");
+    ASSERT_EQ(moves.size(), 2u) << s.output;
+    EXPECT_EQ(moves[0], "move h1g1 ");
+    EXPECT_EQ(moves[1], "move h1h2 ");
+}
+
 TEST(ProtocolSession, AnalyzeEndsOnInputAndExitLeavesIt) {
     // "analyze" searches until input waits; "exit" leaves analysis mode and
     // "quit" ends the process.
