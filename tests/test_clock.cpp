@@ -487,8 +487,8 @@ TEST_F(ClockTest, HardLimitKeepsTheClockFromRunningOut) {
         int32_t st, game_in, base, inc, mate, clock_cs;
         double limit_cs;
     } cases[] = {
-        {"st 1", 1, 0, 0, 0, 0, 0, 85},
-        {"st 10", 10, 0, 0, 0, 0, 0, 940},
+        {"st 1", 1, 0, 0, 0, 0, 0, 75},
+        {"st 10", 10, 0, 0, 0, 0, 0, 840},
         {"game in 5, 300 s left", 0, 5, 0, 0, 0, 30000, 9990},
         {"2 min + 12 s, 120 s left", 0, 0, 2, 12, 0, 12000, 4000 + 960 - 10},
         {"3 s left, 12 s increment: half the clock", 0, 0, 2, 12, 0, 300, 140},
@@ -576,7 +576,7 @@ TEST_F(ClockTest, BothTestsStopOnTheHardLimitInEveryIteration) {
 // the hard limit, while the iteration in progress goes on to the limit.
 TEST_F(ClockTest, NoIterationIsBegunPastHalfTheHardLimit) {
     load(kKnightsOut);
-    seconds_per_move = 2;  // hard limit 180 cs
+    seconds_per_move = 2;  // hard limit 160 cs
     secprmove = 2;
     more_time_first_move = 1;
     time_allotment();
@@ -584,17 +584,17 @@ TEST_F(ClockTest, NoIterationIsBegunPastHalfTheHardLimit) {
     for (int8_t it : {2, 3, 5}) {
         iteration = it;
         move_pointer[0] = 0;
-        clock_at(80);
-        EXPECT_EQ(root_time_stop(), 0) << "iteration " << int(it) << ", 80 cs";
-        clock_at(95);
-        EXPECT_EQ(root_time_stop(), 1) << "iteration " << int(it) << ", 95 cs";
+        clock_at(70);
+        EXPECT_EQ(root_time_stop(), 0) << "iteration " << int(it) << ", 70 cs";
+        clock_at(85);
+        EXPECT_EQ(root_time_stop(), 1) << "iteration " << int(it) << ", 85 cs";
         move_pointer[0] = 3;
         EXPECT_EQ(root_time_stop(), 0) << "iteration " << int(it) << ", later root move";
     }
 }
 
 TEST_F(ClockTest, InTreeReadingsComeCloserNearTheHardLimit) {
-    seconds_per_move = 2;  // hard limit 180 cs
+    seconds_per_move = 2;  // hard limit 160 cs
     secprmove = 3.4;
     speedfactor = 8000;  // 400000 nodes between readings
     iteration = 3;
@@ -663,6 +663,34 @@ TEST_F(ClockTest, SpeedLinesAndAFailedTest) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
         EXPECT_EQ(speedfactor, c.factor_after);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HardStopTest, AnywhereInTheTreeOnceTheRootHasAScore) {
+    reset_clock();
+    clear_levels();
+    seconds_per_move = 2;  // hard limit 160 cs
+    secprmove = 2;
+    tv_nodes = 0;
+    most_recent_best_score = 0;
+    timemovestart = henttid() - 170;
+    EXPECT_EQ(hard_time_stop(), 1);
+    tv_nodes = 10;  // read again only a few thousand nodes later
+    EXPECT_EQ(hard_time_stop(), 0);
+    tv_nodes = 5000;
+    most_recent_best_score = -30000;  // no root move has a score yet
+    EXPECT_EQ(hard_time_stop(), 0);
+    tv_nodes = 10000;
+    most_recent_best_score = 12;
+    timemovestart = henttid() - 100;
+    EXPECT_EQ(hard_time_stop(), 0);
+    secprmove = 0;  // no time level
+    timemovestart = henttid() - 100000;
+    tv_nodes = 20000;
+    EXPECT_EQ(hard_time_stop(), 0);
 }
 
 }  // namespace

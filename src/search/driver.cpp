@@ -495,8 +495,27 @@ static void evaluate_leaf() {
     undo_move();
 }
 
+// The hard time limit is reached: every move on the stack is taken back
+// (nothing half-searched goes into the table) and the root is closed with
+// the best move found so far.
+static Walk abandon_search() {
+    const int32_t keep_swhash = swhash;
+    swhash = 0;
+    while (ply > 0) {
+        undonr = 10;
+        undo_move();
+    }
+    swhash = keep_swhash;
+    time_stop = 1;
+    best_score[0] = most_recent_best_score;
+    move_pointer[0] = mobilitet[0];
+    mark_nodesstop = '#';
+    return end_of_node();
+}
+
 // One pass of the main loop on the current ply.
 static Walk step() {
+    if (hard_time_stop()) return abandon_search();
     if (ply == 1 && secprmove > 0 && tree_time_stop()) {
         // the root move in progress is given up without its score
         best_score[0] = most_recent_best_score;

@@ -78,7 +78,7 @@ static constexpr int8_t TIME_LEVEL_LAST_ITERATION = 48;  // under a time level t
 // - No iteration is begun past half the limit (the root test).
 // - Near the limit the in-tree clock readings come closer (checkpoint_spacing).
 static constexpr double HARD_STOP_MARGIN_CS = 10;
-static constexpr double ST_SHARE_PCT = 95;
+static constexpr double ST_SHARE_PCT = 85;
 static constexpr double INCREMENT_SHARE_PCT = 80;
 static constexpr double MIN_CHECK_SPACING = 1000;  // nodes
 
@@ -335,6 +335,20 @@ int tree_time_stop() {
     // iteration: past these shares the iteration cannot end in time
     if (move_pointer[0] == 0 && ((pct > 30 - 20 * x && !extended) || pct > 50)) return 1;
     return 0;
+}
+
+// Nodes between two clock readings of the hard stop, at any ply.
+static constexpr double HARD_CHECK_NODES = 2048;
+static double hard_check_at_nodes = 0;
+
+int hard_time_stop() {
+    if (secprmove <= 0) return 0;
+    if (tv_nodes < hard_check_at_nodes && hard_check_at_nodes - tv_nodes <= HARD_CHECK_NODES)
+        return 0;
+    hard_check_at_nodes = tv_nodes + HARD_CHECK_NODES;
+    if (no_root_score()) return 0;
+    const double limit = hard_time_limit_cs();
+    return limit >= 0 && henttid() - timemovestart >= limit ? 1 : 0;
 }
 
 // ---- the PC speed test ---------------------------------------------------

@@ -108,6 +108,12 @@ int root_time_stop();
 // mark_nodesstop = '#' (time_stop stays 0: the root test ends the iteration).
 int tree_time_stop();
 
+// The hard stop anywhere in the tree: every few thousand nodes the clock is
+// read, and 1 is returned once the move has used its hard limit (and the
+// root has a score). The driver then abandons the line in progress and
+// plays the best root move found.
+int hard_time_stop();
+
 // Times SPEED_TEST_SETUPS set-ups of the last position set up (gem_xxx) and
 // sets pctid and speedfactor, with its lines printed. Call it right after a
 // set-up: the board is left as that set-up made it, and xxx is kept.
