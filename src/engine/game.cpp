@@ -122,13 +122,9 @@ bool take_back(int count) {
 
 void record_engine_move() {
     if (save_games != 1 || pgn == nullptr) return;
-    const int8_t from = best_move_fr[0], code = best_move_to[0];
-    int8_t to = code, step, man;
-    char letter = ' ';
-    if (code > H8 && unpack_promotion(code, step, man)) {
-        to = static_cast<int8_t>(from > 78 ? from + step : from - step);
-        letter = men_letter[man];
-    }
+    int8_t from, to;
+    char letter;
+    best_move_squares(from, to, letter);
     fprintf(pgn, "%c%c%c%c%c ", file_letter(from), rank_digit(from), file_letter(to),
             rank_digit(to), letter);
     if ((mpc + 1) % 10 == 0 && evermoves_160 != 16) fprintf(pgn, "\n");

@@ -284,14 +284,22 @@ bool read_move_text(char* text, int8_t& from, int8_t& to, bool& shaped) {
     return root_index(from, to) >= 0;
 }
 
-void print_best_move_ply_zero() {
-    const int8_t from = best_move_fr[0], code = best_move_to[0];
-    int8_t to = code, step, man;
-    char promotion = ' ';
+void best_move_squares(int8_t& from, int8_t& to, char& promotion) {
+    from = best_move_fr[0];
+    const int8_t code = best_move_to[0];
+    to = code;
+    promotion = ' ';
+    int8_t step, man;
     if (code > H8 && unpack_promotion(code, step, man)) {
         to = static_cast<int8_t>(from > 78 ? from + step : from - step);
         promotion = men_letter[man];
     }
+}
+
+void print_best_move_ply_zero() {
+    int8_t from, to;
+    char promotion;
+    best_move_squares(from, to, promotion);
     const bool occupied = sq[from] != EMPTY;
     if (!xboard) {
         const int8_t piece = occupied ? sq[from] : sq[to];

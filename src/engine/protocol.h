@@ -45,6 +45,10 @@ bool command_variant(const char* args);
 // The text is rewritten for the records (a promotion ends in its letter).
 bool read_move_text(char* text, int8_t& from, int8_t& to, bool& shaped);
 
+// The root's best move as squares, with the promotion letter (a blank for
+// none).
+void best_move_squares(int8_t& from, int8_t& to, char& promotion);
+
 // Writes the root's best move as the protocol and console show it.
 void print_best_move_ply_zero();
 
