@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "diagnostic_stop.h"
 #include "board/board.h"
 
 namespace {
@@ -122,10 +123,10 @@ TEST_F(BoardTest, SquareMissingFromItsListChangesNoList) {
     };
     for (const auto& c : cases) {
         happens[6] = '.';
-        testing::internal::CaptureStdout();
-        c.operation();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), " pili-error: square 44 not in list of 5")
+        int stops = 0;
+        EXPECT_EQ(capture_messages(c.operation, &stops), " pili-error: square 44 not in list of 5")
             << c.what;
+        EXPECT_EQ(stops, 1) << c.what;
         EXPECT_EQ(happens[6], 'P') << c.what;
         for (int k = 0; k < 10; k++)
             EXPECT_EQ(std::vector<int8_t>(lists[k], lists[k] + PILI_SIZE), before[k])

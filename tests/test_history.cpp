@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "diagnostic_stop.h"
 #include "board/board.h"
 #include "board_position.h"
 #include "console/display.h"
@@ -136,10 +137,10 @@ TEST_F(HistoryTest, FindMoveIndexReturnsTheFirstMatch) {
 
 TEST_F(HistoryTest, MissingMoveIsReportedAndGivesMinusOne) {
     set_root_list({{35, 55, 0, 0}, {36, 56, 0, 0}});
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(find_move_index(35, 45), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    int stops = 0;
+    EXPECT_EQ(capture_messages([] { EXPECT_EQ(find_move_index(35, 45), -1); }, &stops),
               "\nLooooooooooop! find-move-index 35 45 \n\n");
+    EXPECT_EQ(stops, 1);
     EXPECT_EQ(happens[1], '!');
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostic_stop.h"
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
@@ -327,31 +328,30 @@ TEST_F(MovegenTest, TurnSqavoidMarksTheCheckLine) {
     EXPECT_EQ(sq_avoid_check[95], 0);
     // A direction that never meets the king stops at the edge of the board.
     sq_checked_king = 56;
-    testing::internal::CaptureStdout();
-    turn_sqavoid(1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), " x<a1 or x>h8 x=15 sqking=56 dir1=-10");
+    int stops = 0;
+    EXPECT_EQ(capture_messages([] { turn_sqavoid(1); }, &stops),
+              " x<a1 or x>h8 x=15 sqking=56 dir1=-10");
+    EXPECT_EQ(stops, 1);
 }
 
 TEST_F(MovegenTest, ConsistencyMessages) {
     load("4k3/8/8/8/8/8/8/4K3/w");
-    testing::internal::CaptureStdout();
+    int stops = 0;
     gen_moves_mode = MODE_ATTACK;
-    generate_moves_2(rook, 44);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(capture_messages([] { generate_moves_2(rook, 44); }, &stops),
               " ingen brik til ch1:44 gen_moves_mode equal only_attack black queen=0");
+    EXPECT_EQ(stops, 1);
     piliwp[0] = 44;  // a list entry on an empty square
     piliwp[PILI_COUNT] = 1;
-    testing::internal::CaptureStdout();
-    make_move_array_basis();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), " ingen brik til *sq_idx:44");
+    EXPECT_EQ(capture_messages(make_move_array_basis, &stops), " ingen brik til *sq_idx:44");
+    EXPECT_EQ(stops, 1);
     // The first black queen must stand on its square.
     load("4k3/8/8/8/8/8/8/4K3/b");
     pilibq[0] = 44;
     pilibq[PILI_COUNT] = 1;
-    testing::internal::CaptureStdout();
-    make_move_array_basis();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(capture_messages(make_move_array_basis, &stops),
               " black queen ikke på:44 ingen brik til ch1:44 black queen=44");
+    EXPECT_EQ(stops, 2);
 }
 
 // ---- variant rules ---------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostic_stop.h"
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
@@ -194,9 +195,10 @@ TEST_F(PositionTest, ProtocolModeLeavesSolutionAlone) {
 }
 
 TEST_F(PositionTest, WrongSideLetterGivesBlackToMove) {
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(load("4k3/8/8/8/8/8/8/4K3/x"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), " wh-bl wrong ");
+    int stops = 0;
+    EXPECT_EQ(capture_messages([&] { ASSERT_TRUE(load("4k3/8/8/8/8/8/8/4K3/x")); }, &stops),
+              " wh-bl wrong ");
+    EXPECT_EQ(stops, 1);
     EXPECT_EQ(wh_bl, -1);
     EXPECT_EQ(intern, -1);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/display.h"
 #include "search/hash.h"
 
 int8_t sq[120];
@@ -71,7 +72,7 @@ static int pili_index(const int8_t* list, int8_t square) {
     for (int i = 0; i < count; i++)
         if (list[i] == square) return i;
     printf(" pili-error: square %d not in list of %d", square, list[PILI_CODE]);
-    // the diagnostic stop of the search display belongs here; the list is left as it is
+    shop();  // the list is left as it is
     happens[6] = 'P';
     return -1;
 }

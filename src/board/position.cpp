@@ -244,7 +244,7 @@ bool make_array_ply_zero() {
         wh_bl = -1;
     } else {
         printf(" wh-bl wrong ");
-        // The diagnostic stop of the search display joins here.
+        shop();
         wh_bl = -1;
     }
     intern = wh_bl;

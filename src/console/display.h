@@ -1,4 +1,6 @@
-// The search display and the diagnostic stop.
+// The search display and the diagnostic stop: squares and men as text, the
+// board, the line the search is examining, the end-of-search display and
+// the announced move.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +37,30 @@ extern double tv_allnodes;           // nodes of all searches of the process
 // -- read by the time control --
 extern char p99[128];  // formatted texts before they are printed
 
+// -- the display's own state --
+extern int32_t qtrace;       // trace threshold of the test tools; 0 in the menus
+extern int32_t filztrace;    // 1: the search line shows node counts, full lines every 10
+extern int8_t prt_fr[MAXPLY], prt_to[MAXPLY];  // move last shown per ply by print_line
+
 // ---- functions -----------------------------------------------------------
 
 // True while the search trace is written for the current ply.
 bool trace_on();
+
+// The square as "a1".."h8" into p99; print_a1_h8 prints it.
+void p99_a1_h8(int8_t square);
+void print_a1_h8(int8_t square);
+// The man's letter (men_letter at the absolute code); nothing under xboard.
+void print_kqrbnp(int8_t piece);
+
+// The castling rights, side to move, king squares and the board of the
+// current ply; only " show_board " under xboard.
+void show_board();
+// The moves of the line being searched, ply by ply, with their values.
+void print_line();
+// The diagnostic stop: the search line, the board and the node count, then
+// a wait for a key. The caller goes on afterwards.
+void shop();
 
 // ---- the end of a search --------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "board/variants.h"
 #include "console/display.h"
+#include "console/menus.h"
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/protocol.h"
@@ -166,7 +167,7 @@ static LineResult run_command(Command command, const char* args) {
         case Command::RATING:
             return LineResult::NEXT_LINE;
         case Command::HELP:
-            // the console menus join here
+            helpmenu();
             return LineResult::NEXT_LINE;
         case Command::ANALYZE:
             command_analyze();

@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "console/display.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/input.h"
@@ -39,7 +40,7 @@ int main() {
     new_game();
 
     build_tab_dir();
-    // filztrace is cleared here once the test runner has it.
+    filztrace = 0;
 
     printf("\nThessik %s  %s  %s\n", THESSIK_VERSION, THESSIK_DATE, THESSIK_AUTHOR);
 

@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "board/variants.h"
 #include "console/display.h"
+#include "console/testrun.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/version.h"
@@ -179,7 +180,7 @@ void command_analyze() {
     printpreval = 1;
     printhash = 0;
     discztrace = 22;
-    // the test runner's trace switches and sums are reset here once it exists
+    filztrace = 1, filtrc_error = scoresum = 0, unsolu = 0;
     init_hash();
     strlcpy(xxx, gem_xxx);
     make_array_ply_zero();

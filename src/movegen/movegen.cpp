@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/variants.h"
+#include "console/display.h"
 #include "movegen/attack.h"
 #include "search/search.h"
 
@@ -140,7 +141,7 @@ static void gen_man(const int8_t* desc, int from) {
         printf(" ingen brik til ch1:%d", from);
         if (gen_moves_mode == MODE_ATTACK) printf(" gen_moves_mode equal only_attack");
         printf(" black queen=%d", pilibq[0]);
-        // the diagnostic stop of the search display belongs here; generation goes on
+        shop();  // generation goes on
         return;
     }
     if (ctx.frozen_rule && pawncovered(static_cast<int8_t>(from))) return;
@@ -277,7 +278,7 @@ static void generate_side() {
             sq_idx = &pawns[i];
             if (sq[*sq_idx] != S * PAWN) {
                 printf(" ingen brik til *sq_idx:%d", *sq_idx);
-                // the diagnostic stop of the search display belongs here; generation goes on
+                shop();  // generation goes on
                 continue;
             }
             gen_pawn<S>(pawns[i]);
@@ -294,7 +295,7 @@ static void generate_side() {
     int8_t* queens = S > 0 ? piliwq : pilibq;
     if (S < 0 && queens[0] != 0 && sq[queens[0]] != -QUEEN) {
         printf(" black queen ikke på:%d", queens[0]);
-        // the diagnostic stop of the search display belongs here; generation goes on
+        shop();  // generation goes on
     }
     const bool compound = variant != 0 && (chess_variant == VARIANT_CHANCELLOR ||
                                            chess_variant == VARIANT_ARCHBISHOP);
@@ -398,7 +399,7 @@ void turn_sqavoid(int8_t value) {
     for (int x = sq_checking_man; x != sq_checked_king; x += checking_direction1) {
         if (x < A1 || x > H8) {
             printf(" x<a1 or x>h8 x=%d sqking=%d dir1=%d", x, sq_checked_king, checking_direction1);
-            // the diagnostic stop of the search display belongs here; generation goes on
+            shop();  // generation goes on
             return;
         }
         sq_avoid_check[x] = value;

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "console/display.h"
+#include "console/menus.h"
 #include "engine/game.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
@@ -438,7 +439,7 @@ static void self_test_hash() {
         read_hash_nodes = -777;
         read_hash(static_cast<uint32_t>(i));
         if (!same(hash, pattern(i))) printf("Error hash1 ");
-        // The wait for a key press joins here with the menus.
+        if (!same(hash, pattern(i))) press_any_key_to_continue();
     }
     if (high_range)
         for (int32_t i = hash_maxindex - 100; i <= hash_maxindex - 1; i++) {

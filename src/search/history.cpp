@@ -26,7 +26,7 @@ int32_t find_move_index(int8_t from, int8_t to) {
     for (int32_t i = 0; i < MOVE_ROW && move_fr[0][i] != END_OF_MOVES; i++)
         if (move_fr[0][i] == from && move_to[0][i] == to) return i;
     printf("\nLooooooooooop! find-move-index %d %d \n\n", from, to);
-    // The diagnostic stop of the search display joins here.
+    shop();
     happens[1] = '!';
     return -1;
 }

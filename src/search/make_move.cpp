@@ -30,7 +30,7 @@ static void enter_ply(int8_t from) {
     plus3 = 0;
     if (from < A1 || from > H8) {
         printf("\n fr-is-wrong:%d nodes=%.0f ", from, tv_nodes);
-        // the diagnostic stop of the search display belongs here; the move is still made
+        shop();  // the move is still made
         happens[0] = 'F';
     }
     ply++;

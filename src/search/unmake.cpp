@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/variants.h"
 #include "console/display.h"
+#include "console/menus.h"
 #include "engine/engine.h"
 #include "eval/eval.h"
 #include "movegen/attack.h"
@@ -50,7 +51,7 @@ static void restore_board() {
         int8_t step, man;
         if (!unpack_promotion(to, step, man)) {
             printf(" unpack-promotion....... ");
-            // the diagnostic stop of the search display belongs here
+            shop();
             return;
         }
         to = static_cast<int8_t>(from + side * step);
@@ -153,7 +154,7 @@ void undo_move() {
     if (ply == 0) {
         printf("\n UNDO-MOVE nodes=%.0f ", tv_nodes);
         printf("pl##08##");
-        // the search line of the display and the wait for a key belong here
+        print_line(); press_any_key_to_continue();
         happens[0] = 'U';
         return;
     }
@@ -260,7 +261,7 @@ static void report_new_best_move() {
 static void new_best_root_move() {
     if (find_move_index(best_move_fr[0], best_move_to[0]) == -1) {
         printf("pl##09##");
-        // the search line of the display and the wait for a key belong here
+        print_line(); press_any_key_to_continue();
         printf("\n dum-eq-minus-one nodes=%.0f ", tv_nodes);
         happens[0] = '=';
     }
