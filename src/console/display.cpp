@@ -318,3 +318,13 @@ void make_display() {
     score_previous_move = best_score[0];
     if (noprint == 0 && status != STATUS_SELFPLAY) check_test_solution();
 }
+
+void reset_display() {
+    discztrace = printhash = 0;
+    run_test = exitsolfound = printpreval = 0;
+    score_previous_move = 0;
+    tv_allnodes = 0;
+    qtrace = filztrace = 0;
+    noprint = 0;
+    maxmovetime = tv_sessionmovetime = tv_sessionmoves = 0;
+}

@@ -74,3 +74,6 @@ extern double tv_sessionmoves;      // searches displayed
 void make_display();
 // The engine's move and its thinking line.
 void print_move();
+
+// Restores the start-up values of the display's state.
+void reset_display();

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "eval/eval.h"
+#include "eval/patterns.h"
 #include "ordering/see.h"
 #include "pgnanalysis/pgnanalysis.h"
 #include "search/driver.h"
@@ -256,7 +257,7 @@ static void print_exchange_values() {
     for (int8_t s = A1; s <= H8; s++) {
         if (!is_man(sq[s])) continue;
         const int32_t v = find_SEE_value(s);
-        const bool e5 = s == 55;
+        const bool e5 = s == square_of(5, 5);
         if (!e5 && v == 0) continue;
         printf(" ** SEE %d ", men_value[abs(sq[s])]);
         printf(" %1c%1c", file_letter(s), rank_digit(s));
@@ -308,6 +309,9 @@ static void search_test_position(bool pause) {
     if (magic == 44) print_exchange_values();
     printf("\n%s", solution_xxx);
     if (pause) {
+        // The breakdown reads the root's count of Black's home men, which
+        // otherwise only the search sets.
+        black_8 = count_black_8_row();
         show_delvurderinger();
         shop();
         printf("\nComputing a move now.....");
