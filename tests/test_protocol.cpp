@@ -136,6 +136,17 @@ TEST(ProtocolSession, TimeLevelsAnswerWithALegalMove) {
     EXPECT_EQ(moves[1], "move h1h2 ");
 }
 
+TEST(ProtocolSession, EditSetsUpThePositionSquareBySquare) {
+    // Front ends that do not know "setboard" send the old edit commands.
+    const Session s = run_session(
+        "xboard\nprotover 2\nnew\nforce\nedit\n#\nKa1\nRc1\nPa2\nc\nKa8\nRh8\nxh8\n.\n"
+        "go\nquit\n");
+    const std::vector<std::string> moves = lines_with(s.output, "move ");
+    ASSERT_EQ(moves.size(), 1u) << s.output;
+    EXPECT_EQ(moves[0].substr(0, 7), "move c1") << moves[0];  // the rook: the king has no better
+    EXPECT_EQ(s.output.find("Error"), std::string::npos) << s.output;
+}
+
 TEST(ProtocolSession, AnalyzeEndsOnInputAndExitLeavesIt) {
     // "analyze" searches until input waits; "exit" leaves analysis mode and
     // "quit" ends the process.

@@ -268,6 +268,10 @@ static LineResult other_word(bool passed_on) {
         take_back(strcmp(xxx, "undo") == 0 ? 1 : 2);
         return LineResult::NEW_CYCLE;
     }
+    if (strcmp(xxx, "edit") == 0) {
+        command_edit();
+        return LineResult::NEW_CYCLE;
+    }
     if (strcmp(xxx, "variant") == 0) {
         if (command_variant(current_args) || !xboard) return LineResult::NEW_CYCLE;
         char name[32] = "";

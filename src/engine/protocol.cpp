@@ -13,6 +13,7 @@
 #include "console/testrun.h"
 #include "engine/engine.h"
 #include "engine/game.h"
+#include "engine/input.h"
 #include "engine/version.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
@@ -121,6 +122,69 @@ bool command_draw() {
 }
 
 // ---- position set-up and analysis --------------------------------------------------
+
+// The old way of setting up a position, which front ends use when they do
+// not know "setboard": "edit", then "#" (clear), "c" (the other colour),
+// "Pa2"-like placements, "xa2" (empty a square) and "." to finish. The
+// side to move stays as it was.
+void command_edit() {
+    char board[8][8];  // [rank][file], '.' for an empty square
+    for (int r = 0; r < 8; r++)
+        for (int f = 0; f < 8; f++) {
+            const int8_t code = sq[square_of(f + 1, r + 1)];
+            const int kind = code < 0 ? -code : code;
+            char letter = kind >= PAWN && kind <= KING ? "..pnbrqk"[kind] : '.';
+            if (code > 1) letter = static_cast<char>(letter - 'a' + 'A');
+            board[r][f] = letter;
+        }
+    bool white = true;
+    char line[256];
+    while (read_input_line(line, sizeof line)) {
+        char word[16] = "";
+        if (sscanf(line, "%15s", word) != 1) continue;
+        if (strcmp(word, ".") == 0) break;
+        if (strcmp(word, "#") == 0) {
+            for (auto& rank : board)
+                for (char& s : rank) s = '.';
+            continue;
+        }
+        if (strcmp(word, "c") == 0) {
+            white = !white;
+            continue;
+        }
+        const char* kinds = "PNBRQKx";
+        const char* kind = word[0] != 0 ? strchr(kinds, word[0]) : nullptr;
+        const int f = word[1] - 'a', r = word[2] - '1';
+        if (kind == nullptr || f < 0 || f > 7 || r < 0 || r > 7) continue;
+        char letter = *kind == 'x' ? '.' : static_cast<char>(*kind - 'A' + 'a');
+        if (letter != '.' && white) letter = static_cast<char>(letter - 'a' + 'A');
+        board[r][f] = letter;
+    }
+    // the edited board as a position string
+    int n = 0;
+    for (int r = 7; r >= 0; r--) {
+        int empty = 0;
+        for (int f = 0; f < 8; f++) {
+            if (board[r][f] == '.') {
+                empty++;
+                continue;
+            }
+            if (empty > 0) xxx[n++] = static_cast<char>('0' + empty);
+            empty = 0;
+            xxx[n++] = board[r][f];
+        }
+        if (empty > 0) xxx[n++] = static_cast<char>('0' + empty);
+        xxx[n++] = '/';
+    }
+    xxx[n++] = wh_bl > 0 ? 'w' : 'b';
+    xxx[n] = 0;
+    if (!make_array_ply_zero()) {
+        if (xboard) printf("tellusererror Illegal position\n");
+        return;
+    }
+    start_game_moves();
+    intern = static_cast<int8_t>(-wh_bl);
+}
 
 void command_setboard(const char* args) {
     char fields[10][GEM_XXX_SIZE];

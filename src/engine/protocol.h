@@ -34,6 +34,8 @@ void command_ics(const char* args);
 bool command_draw();
 // "setboard": sets up the position and a new game from it.
 void command_setboard(const char* args);
+// "edit": the position set up square by square, until ".".
+void command_edit();
 // "analyze": one search of the last position set up, in analysis mode.
 void command_analyze();
 // "variant NAME": the variant of the game; false for a name not announced.
