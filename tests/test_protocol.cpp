@@ -147,6 +147,14 @@ TEST(ProtocolSession, EditSetsUpThePositionSquareBySquare) {
     EXPECT_EQ(s.output.find("Error"), std::string::npos) << s.output;
 }
 
+TEST(ProtocolSession, PositionLoadedInTheMenusIsPlayed) {
+    // Built-in position M (d6-d7 mates in two), then back to the loop: the
+    // typed move belongs to the new position and the engine answers it.
+    const Session s = run_session("help\n3\nM\n\nX\n!\nd6d7\nquit\n");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_NE(s.output.find("\nmove Ka8-b8 \n"), std::string::npos) << s.output;
+}
+
 TEST(ProtocolSession, AnalyzeEndsOnInputAndExitLeavesIt) {
     // "analyze" searches until input waits; "exit" leaves analysis mode and
     // "quit" ends the process.

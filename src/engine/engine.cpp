@@ -168,7 +168,10 @@ static LineResult run_command(Command command, const char* args) {
             return LineResult::NEXT_LINE;
         case Command::HELP:
             helpmenu();
-            return LineResult::NEXT_LINE;
+            // A position set up in the menus needs its own root list and the
+            // side the engine plays.
+            intern = static_cast<int8_t>(-wh_bl);
+            return LineResult::NEW_CYCLE;
         case Command::ANALYZE:
             command_analyze();
             return LineResult::NEW_CYCLE;
