@@ -100,10 +100,8 @@ TEST(ProtocolSession, SetboardDrawVariantAndPromotion) {
         "setboard nonsense w - - 0 1\n"
         "new\nvariant nocastle\nforce\ne2e4\ne7e5\nvariant bughouse\n"
         "setboard 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1\nforce\nb7b8n\nquit\n");
-    EXPECT_NE(s.output.find("setboard that Thessik detected is: 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 \n"
-                            "buf2 is: w \n"),
-              std::string::npos)
-        << s.output;
+    // no echo under the front end: it would read it as a position sent to it
+    EXPECT_EQ(s.output.find("setboard that Thessik detected"), std::string::npos) << s.output;
     // a draw offer at the first move is declined
     EXPECT_NE(s.output.find("draw offer declined!\nThessik is still optimistic about it's chances"
                             "\nto win!\n"),
@@ -145,6 +143,14 @@ TEST(ProtocolSession, EditSetsUpThePositionSquareBySquare) {
     ASSERT_EQ(moves.size(), 1u) << s.output;
     EXPECT_EQ(moves[0].substr(0, 7), "move c1") << moves[0];  // the rook: the king has no better
     EXPECT_EQ(s.output.find("Error"), std::string::npos) << s.output;
+}
+
+TEST(ProtocolSession, SetboardIsEchoedAtTheConsole) {
+    const Session s = run_session("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nquit\n");
+    EXPECT_NE(s.output.find("setboard that Thessik detected is: 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 \n"
+                            "buf2 is: w \n"),
+              std::string::npos)
+        << s.output;
 }
 
 TEST(ProtocolSession, PositionLoadedInTheMenusIsPlayed) {

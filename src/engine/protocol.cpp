@@ -211,8 +211,12 @@ void command_setboard(const char* args) {
         xxx[used] = 0;
     }
     const char* side = n > 1 ? fields[1] : "";
-    printf("setboard that Thessik detected is: %s \n", xxx);
-    printf("buf2 is: %s \n", side);
+    // A front end reads a line that begins with "setboard" as a position
+    // the engine sets: the echo is for the console only.
+    if (!xboard) {
+        printf("setboard that Thessik detected is: %s \n", xxx);
+        printf("buf2 is: %s \n", side);
+    }
     if (!make_array_ply_zero()) {
         // The front end must not believe its position is set.
         if (xboard) printf("tellusererror Illegal position\n");
