@@ -14,6 +14,7 @@
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/protocol.h"
+#include "engine/uci.h"
 #include "eval/endgame.h"
 #include "eval/patterns.h"
 #include "movegen/movegen.h"
@@ -80,6 +81,7 @@ static constexpr ShortForm short_forms[] = {
 
 static int saved_info_out;  // the menus' information level outside the loop
 static int series_moves;    // engine moves since the series began
+static bool command_read;   // a command has been read since start-up
 
 // The rest of the line after its first word.
 static const char* arguments(const char* line) {
@@ -318,6 +320,12 @@ static bool read_commands(LineResult& result) {
         if (line[0] == '\n') continue;
         // A line of blanks only carries no word: skip it like an empty one.
         if (sscanf(line, "%255s", xxx) != 1) continue;
+        // "uci" as the first command hands the rest of the input to the UCI loop.
+        if (!command_read && strcmp(xxx, "uci") == 0) {
+            uci_loop();
+            return false;
+        }
+        command_read = true;
         result = dispatch_line(line);
         if (result != LineResult::NEXT_LINE) return true;
     }
@@ -325,9 +333,7 @@ static bool read_commands(LineResult& result) {
 
 // ---- the cycle ---------------------------------------------------------------
 
-// The one-ply search that lists the legal moves of the side to move in the
-// root list, without a time level, the table or any output.
-static void dummy_search_pass() {
+void dummy_search_pass() {
     const int32_t keep_check_search = check_search, keep_gameinxmin = gameinxmin,
                   keep_mate_search = mate_search, keep_iterativ = iterativ,
                   keep_info_out = info_out, keep_mateinx = mateinx, keep_swhash = swhash,
@@ -517,6 +523,7 @@ void reset_engine() {
     keyboard_stop = 0;
     show_pv = 1;
     series_moves = 0;
+    command_read = false;
     evermoves_160 = 160;
     w_ever = b_ever = 0;
 }

@@ -37,5 +37,10 @@ void play_a_game();
 enum class LineResult { NEXT_LINE, NEW_CYCLE, ENGINE_MOVE };
 LineResult dispatch_line(const char* line);
 
+// The one-ply search that lists the legal moves of the side to move in the
+// root list, without a time level, the table or any output. `intern` holds
+// the side to move negated, as between searches.
+void dummy_search_pass();
+
 // Restores the start-up values of the loop's state.
 void reset_engine();

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/input.h"
+#include "engine/uci.h"
 #include "eval/eval.h"
 #include "eval/patterns.h"
 #include "movegen/attack.h"
@@ -364,6 +365,7 @@ static Start start_iteration() {
 static bool end_of_iteration() {
     check_search = gem_check_search;
     full_evalu = gem_full_evalu;
+    if (uci_search && !time_stop && !keyboard_stop) uci_info_line(iteration);
     if (run_test == 1 && iteration > 3 && exitsolfound == 1 && solution_mark == '!' &&
         solution_to != 0 && best_move_fr[0] == solution_fr && best_move_to[0] == solution_to)
         q_test = 1;
@@ -516,6 +518,12 @@ static Walk abandon_search() {
 // One pass of the main loop on the current ply.
 static Walk step() {
     if (hard_time_stop()) return abandon_search();
+    // A UCI "stop" (or the end of a movetime or node limit) ends the search
+    // like the hard time limit.
+    if (uci_search && uci_poll_search()) {
+        keyboard_stop = 1;
+        return abandon_search();
+    }
     if (ply == 1 && secprmove > 0 && tree_time_stop()) {
         // the root move in progress is given up without its score
         best_score[0] = most_recent_best_score;
@@ -530,12 +538,13 @@ static Walk step() {
         it_out = iteration;
         move_out = move_pointer[0];
         if (mainline_out_ply_zero == 1) {
+            if (uci_search) uci_info_line(iteration);
             mainline();
             mainline_out_ply_zero = 0;
         }
         // In analysis mode any waiting input ends the search, so that the
         // front end's commands are answered.
-        if (iteration >= 3 && bioskey() != 0 && (analyze_on == 1 || take_stop_key())) {
+        if (iteration >= 3 && !uci_mode && bioskey() != 0 && (analyze_on == 1 || take_stop_key())) {
             keyboard_stop = 1;
             best_score[0] = most_recent_best_score;
             move_pointer[0] = mobilitet[0];

@@ -450,6 +450,19 @@ static void self_test_hash() {
     printf("\n End of check-hashtables\n");
 }
 
+// The table and the three cache arrays of `slots` entries each, one after
+// the other in the storage block.
+static void place_hash_arrays(int32_t slots) {
+    char* base = static_cast<char*>(hash_block);
+    compa = reinterpret_cast<HashEntry*>(base);
+    base += slots * sizeof(HashEntry);
+    hashny = reinterpret_cast<int32_t*>(base);
+    base += slots * sizeof(int32_t);
+    hashnyid = reinterpret_cast<uint32_t*>(base);
+    base += slots * sizeof(uint32_t);
+    hashnyidx = reinterpret_cast<uint32_t*>(base);
+}
+
 void allocate_hash() {
     hash_maxindex = HASH_ENTRIES;
     if (swhash > 0) {
@@ -465,20 +478,33 @@ void allocate_hash() {
             printf("\ncannot allocate %lu bytes for hashtables\n", HASH_BLOCK_BYTES);
             exit(1);
         }
-        char* base = static_cast<char*>(hash_block);
-        compa = reinterpret_cast<HashEntry*>(base);
-        base += HASH_ENTRIES * sizeof(HashEntry);
-        hashny = reinterpret_cast<int32_t*>(base);
-        base += HASH_ENTRIES * sizeof(int32_t);
-        hashnyid = reinterpret_cast<uint32_t*>(base);
-        base += HASH_ENTRIES * sizeof(uint32_t);
-        hashnyidx = reinterpret_cast<uint32_t*>(base);
+        place_hash_arrays(HASH_ENTRIES);
     }
     hash_maxindex--;
     printf("\n hash_maxindex=%12d ", hash_maxindex);
     generate_hashkeys();
     if (swhash > 0) self_test_hash();
     init_hash();
+}
+
+// Bytes of one slot: a table entry and the three cache words.
+static constexpr unsigned long SLOT_BYTES = sizeof(HashEntry) + 3 * sizeof(uint32_t);
+static constexpr unsigned long MEGABYTE = 1048576;
+static_assert(HASH_BLOCK_BYTES == 24 * MEGABYTE, "the start-up block is 24 MB");
+
+bool resize_hash(int32_t megabytes) {
+    if (megabytes < 1) return false;
+    const unsigned long bytes = static_cast<unsigned long>(megabytes) * MEGABYTE;
+    unsigned long slots = 1;
+    while (slots * 2 * SLOT_BYTES <= bytes && slots * 2 <= 0x40000000ul) slots *= 2;
+    void* block = calloc(1, bytes);
+    if (block == nullptr) return false;
+    free(hash_block);
+    hash_block = block;
+    place_hash_arrays(static_cast<int32_t>(slots));
+    hash_maxindex = static_cast<int32_t>(slots) - 1;
+    init_hash();
+    return true;
 }
 
 void release_hash() {

@@ -148,6 +148,12 @@ void allocate_hash();
 // Releases the storage block (at exit).
 void release_hash();
 
+// Replaces the storage block by one of `megabytes` MB, its slot count the
+// largest power of two that fits, and empties the table; 24 MB gives the
+// start-up block and mask. False, with the old table kept, when the block
+// cannot be had. Only between searches.
+bool resize_hash(int32_t megabytes);
+
 // Restores the module's state to its values after start-up: counters and
 // buffers cleared, the table and cache emptied when they exist. The key
 // tables stay as generated.

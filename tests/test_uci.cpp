@@ -1,0 +1,592 @@
+// The UCI protocol: sessions with the real binary on pipes, where the test
+// plays the client and waits for the engine's lines before it goes on; and
+// the positions, move texts, limits and table sizes at the unit level.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/position.h"
+#include "board/variants.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/uci.h"
+#include "search/hash.h"
+#include "search/search.h"
+#include "search_setup.h"
+#include "settings/settings.h"
+#include "timecontrol/clock.h"
+
+namespace {
+
+// ---- a client on pipes -----------------------------------------------------------
+
+// Safety net only: every wait ends on the line it waits for.
+constexpr int LINE_TIMEOUT_S = 120;
+
+struct Client {
+    pid_t pid = -1;
+    int to_engine = -1, from_engine = -1;
+    std::string dir;
+    std::string pending;             // read, not yet a whole line
+    std::vector<std::string> lines;  // every whole line so far
+    size_t next = 0;                 // the first line no wait has passed yet
+};
+
+// Starts the engine in a fresh folder with `settings` as its settings file;
+// `address_space_mb` above 0 limits its address space.
+void start(Client& c, const std::string& settings, long address_space_mb = 0) {
+    char dir[] = "/tmp/thessik-uci-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    c.dir = dir;
+    std::ofstream(c.dir + "/thessik.ini") << settings;
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    c.pid = fork();
+    ASSERT_GE(c.pid, 0);
+    if (c.pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+        if (address_space_mb > 0) {
+            const rlim_t bytes = static_cast<rlim_t>(address_space_mb) << 20;
+            rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        if (chdir(c.dir.c_str()) != 0) _exit(127);
+        execl(THESSIK_BINARY, THESSIK_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    c.to_engine = in[1];
+    c.from_engine = out[0];
+    signal(SIGPIPE, SIG_IGN);
+}
+
+void send(Client& c, const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(write(c.to_engine, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// Reads until a line that begins with `head` has come, and returns it; the
+// lines before it are kept in c.lines. "" when the engine ended or the
+// safety net ran out.
+std::string wait_for(Client& c, const std::string& head) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(LINE_TIMEOUT_S);
+    for (;;) {
+        while (c.next < c.lines.size()) {
+            const std::string& line = c.lines[c.next++];
+            if (line.rfind(head, 0) == 0) return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return "";
+        pollfd pfd{c.from_engine, POLLIN, 0};
+        if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) return "";
+        char buffer[4096];
+        const ssize_t n = read(c.from_engine, buffer, sizeof buffer);
+        if (n <= 0) return "";
+        c.pending.append(buffer, static_cast<size_t>(n));
+        for (size_t at; (at = c.pending.find('\n')) != std::string::npos;) {
+            c.lines.push_back(c.pending.substr(0, at));
+            c.pending.erase(0, at + 1);
+        }
+    }
+}
+
+// The lines read since `from` (an index into c.lines) up to the last wait.
+std::vector<std::string> lines_since(const Client& c, size_t from) {
+    return std::vector<std::string>(c.lines.begin() + static_cast<long>(from),
+                                    c.lines.begin() + static_cast<long>(c.next));
+}
+
+// Sends "quit" and returns the exit status.
+int finish(Client& c) {
+    send(c, "quit");
+    close(c.to_engine);
+    int raw = 0;
+    waitpid(c.pid, &raw, 0);
+    close(c.from_engine);
+    std::system(("rm -rf " + c.dir).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// "go ...", then its bestmove, then an isready whose readyok shows that no
+// second bestmove followed. Returns the move.
+std::string go_and_wait(Client& c, const std::string& go) {
+    send(c, go);
+    const std::string best = wait_for(c, "bestmove ");
+    EXPECT_NE(best, "") << go;
+    const size_t after = c.next;
+    send(c, "isready");
+    EXPECT_EQ(wait_for(c, "readyok"), "readyok");
+    for (const std::string& line : lines_since(c, after))
+        EXPECT_NE(line.rfind("bestmove", 0), 0u) << go << ": a second " << line;
+    return best.size() > 9 ? best.substr(9) : "";
+}
+
+bool is_uci_line(const std::string& line) {
+    for (const char* head : {"id ", "option name ", "uciok", "readyok", "info ", "bestmove "})
+        if (line.rfind(head, 0) == 0) return true;
+    return false;
+}
+
+const std::string shallow = "*brute_force_depth 3\n";
+
+// ---- sessions -------------------------------------------------------------------
+
+TEST(UciSession, StartLinesAndOnlyUciLinesFollow) {
+    Client c;
+    start(c, "*brute_force_depth 5\n*mobility_weight 25\n");
+    send(c, "uci");
+    ASSERT_EQ(wait_for(c, "id name"), "id name Thessik 7.49k (PGN1.5) QV");
+    const size_t first = c.next - 1;
+    EXPECT_EQ(wait_for(c, "id author"), "id author the Thessik developers");
+    ASSERT_EQ(wait_for(c, "uciok"), "uciok");
+    const std::vector<std::string> start_lines = lines_since(c, first);
+    auto has = [&](const std::string& line) {
+        for (const std::string& l : start_lines)
+            if (l == line) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("option name Hash type spin default 24 min 1 max 2048"));
+    EXPECT_TRUE(
+        has("option name UCI_Variant type combo default normal var normal var knightmate "
+            "var fairy var shatranj var fischerandom var nocastle var wildcastle"));
+    EXPECT_TRUE(has("option name UCI_Chess960 type check default false"));
+    // the settings file's values are the defaults
+    EXPECT_TRUE(has("option name Brute Force Depth type spin default 5 min 1 max 48"));
+    EXPECT_TRUE(has("option name Mobility Weight type spin default 25 min 0 max 200"));
+
+    send(c, "isready");
+    EXPECT_EQ(wait_for(c, "readyok"), "readyok");
+    send(c, "ucinewgame");
+    send(c, "position startpos moves e2e4");
+    EXPECT_EQ(go_and_wait(c, "go depth 2").size(), 4u);
+    // From "uci" on, standard output holds UCI lines only: the console's
+    // texts, prompts and the search's own lines are gone.
+    for (size_t i = first; i < c.next; i++) EXPECT_TRUE(is_uci_line(c.lines[i])) << c.lines[i];
+    EXPECT_EQ(finish(c), 0);
+}
+
+TEST(UciSession, PositionMovesAndEveryGoForm) {
+    Client c;
+    start(c, shallow);
+    send(c, "uci");
+    wait_for(c, "uciok");
+    // Castling both ways, en-passant captures and under-promotions in the
+    // replayed moves; each move after them needs their result on the board
+    // (c7d6 takes the pawn that took en passant and d6d5 passes the square
+    // it emptied, g1h1 needs the rook gone from h1 and f1e1 finds it on f1,
+    // the knight from b8 goes on to c6).
+    const size_t before = c.next;
+    send(c,
+         "position startpos moves e2e4 g8f6 e4e5 d7d5 e5d6 c7d6 g1f3 b8c6 f1c4 c8g4 e1g1 d8d7 "
+         "g1h1 e8c8 f1e1 d6d5");
+    send(c, "position fen r3k3/8/8/8/8/8/8/4K3 b q - 0 1 moves e8c8 e1e2 c8b8 e2e3 d8d7");
+    send(c, "position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8n e8e7 b8c6");
+    send(c, "position fen 4k3/8/8/8/8/8/p7/4K3 b - - 0 1 moves a2a1r e1e2 a1a8");
+    send(c, "isready");
+    wait_for(c, "readyok");
+    for (const std::string& line : lines_since(c, before))
+        EXPECT_EQ(line.find("illegal"), std::string::npos) << line;
+    const std::string after_promotion = go_and_wait(c, "go depth 2");
+    EXPECT_EQ(after_promotion.substr(0, 2), "e2") << "the king is White's only man";
+
+    // Every go form answers with one bestmove, its last info line naming it.
+    send(c, "position startpos moves e2e4 e7e5");
+    const std::vector<std::string> forms = {
+        "go depth 3",
+        "go nodes 20000",
+        "go movetime 300",
+        "go wtime 20000 btime 20000 winc 500 binc 500",
+        "go wtime 20000 btime 20000 movestogo 5",
+        "go wtime 3000 btime 3000",
+        "go mate 1",
+        "go searchmoves d2d4 g1f3 depth 2",
+    };
+    for (const std::string& form : forms) {
+        const size_t at = c.next;
+        const std::string move = go_and_wait(c, form);
+        EXPECT_EQ(move.size(), 4u) << form;
+        // the last info line before the move names it in its pv
+        std::string last_info;
+        for (const std::string& line : lines_since(c, at))
+            if (line.rfind("info depth", 0) == 0) last_info = line;
+        EXPECT_NE(last_info.find(" score "), std::string::npos) << form;
+        EXPECT_NE(last_info.find(" nodes "), std::string::npos) << form;
+        EXPECT_NE(last_info.find(" nps "), std::string::npos) << form;
+        EXPECT_NE(last_info.find(" time "), std::string::npos) << form;
+        EXPECT_NE(last_info.find(" pv " + move), std::string::npos) << form << ": " << last_info;
+    }
+
+    // A mate in one is found and reported as such.
+    send(c, "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    const size_t at = c.next;
+    EXPECT_EQ(go_and_wait(c, "go depth 3"), "a1a8");
+    bool mate_line = false;
+    for (const std::string& line : lines_since(c, at))
+        mate_line = mate_line || line.find(" score mate 1 ") != std::string::npos;
+    EXPECT_TRUE(mate_line);
+
+    // Ponder: nothing is played before "ponderhit", then the clock decides.
+    send(c, "position startpos moves e2e4");
+    const size_t pondering = c.next;
+    send(c, "go ponder wtime 4000 btime 4000");
+    ASSERT_NE(wait_for(c, "info depth 3"), "");
+    send(c, "isready");
+    ASSERT_EQ(wait_for(c, "readyok"), "readyok");
+    for (const std::string& line : lines_since(c, pondering))
+        EXPECT_NE(line.rfind("bestmove", 0), 0u) << "before ponderhit: " << line;
+    send(c, "ponderhit");
+    const std::string best = wait_for(c, "bestmove ");
+    EXPECT_EQ(best.size(), 13u) << best;
+    EXPECT_EQ(finish(c), 0);
+}
+
+TEST(UciSession, StopEndsGoInfiniteAndIsreadyIsAnsweredWhileSearching) {
+    Client c;
+    start(c, shallow);
+    send(c, "uci");
+    wait_for(c, "uciok");
+    send(c, "position startpos");
+    send(c, "go infinite");
+    ASSERT_NE(wait_for(c, "info depth 4"), "");
+    const size_t searching = c.next;
+    send(c, "isready");
+    ASSERT_EQ(wait_for(c, "readyok"), "readyok");
+    for (const std::string& line : lines_since(c, searching))
+        EXPECT_NE(line.rfind("bestmove", 0), 0u) << "before stop: " << line;
+    // commands the search does not take are kept, or read over, not lost
+    send(c, "xyzzy 1 2 3");
+    send(c, "setoption name Brute Force Depth value 1");
+    send(c, "stop");
+    const std::string best = wait_for(c, "bestmove ");
+    EXPECT_EQ(best.size(), 13u) << best;
+
+    // The depth option set during the search is in force for the next "go".
+    const size_t at = c.next;
+    go_and_wait(c, "go");
+    for (const std::string& line : lines_since(c, at))
+        EXPECT_EQ(line.find("info depth 2"), std::string::npos) << line;
+
+    // A search that ends on its own (no legal move at all) still waits for
+    // "stop", and answers isready meanwhile.
+    send(c, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    send(c, "go infinite");
+    send(c, "isready");
+    ASSERT_EQ(wait_for(c, "readyok"), "readyok");
+    send(c, "stop");
+    EXPECT_EQ(wait_for(c, "bestmove "), "bestmove 0000");
+    EXPECT_EQ(finish(c), 0);
+}
+
+TEST(UciSession, VariantThroughUciVariantAndChess960) {
+    Client c;
+    start(c, shallow);
+    send(c, "uci");
+    wait_for(c, "uciok");
+    // The royal knight of knightmate leaps from e1; in orthodox chess that
+    // move is no move.
+    const size_t orthodox = c.next;
+    send(c, "position startpos moves e1f3");
+    send(c, "isready");
+    wait_for(c, "readyok");
+    bool refused = false;
+    for (const std::string& line : lines_since(c, orthodox))
+        refused =
+            refused || line == "info string illegal move e1f3, the position is the one before it";
+    EXPECT_TRUE(refused);
+
+    send(c, "setoption name UCI_Variant value knightmate");
+    send(c, "ucinewgame");
+    const size_t knightmate = c.next;
+    send(c, "position startpos moves e1f3 e8f6");
+    const std::string move = go_and_wait(c, "go depth 2");
+    for (const std::string& line : lines_since(c, knightmate))
+        EXPECT_EQ(line.find("illegal"), std::string::npos) << line;
+    EXPECT_EQ(move.size(), 4u);
+
+    // Chess960 castling is the king taking its rook, in both directions.
+    send(c, "setoption name UCI_Variant value normal");
+    send(c, "setoption name UCI_Chess960 value true");
+    const size_t frc = c.next;
+    send(c, "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1h1 e8a8 f1f2 d8d3");
+    send(c, "isready");
+    wait_for(c, "readyok");
+    for (const std::string& line : lines_since(c, frc))
+        EXPECT_EQ(line.find("illegal"), std::string::npos) << line;
+    EXPECT_EQ(finish(c), 0);
+}
+
+TEST(UciSession, MalformedCommandsAreIgnoredAndNothingIsLost) {
+    Client c;
+    start(c, shallow);
+    send(c, "uci");
+    wait_for(c, "uciok");
+    const size_t at = c.next;
+    for (const char* bad :
+         {"foo bar", "position", "position fen", "position sideways", "position startpos moves",
+          "setoption", "setoption name NoSuchOption value 3", "setoption name Hash value lots",
+          "setoption name UCI_Variant value bughouse", "setoption name UCI_Chess960 value maybe",
+          "stop", "ponderhit", "debug on", "   "})
+        send(c, bad);
+    send(c, "position startpos moves e2e4 e7e5 e1e3 g1f3");
+    send(c, "isready");
+    ASSERT_EQ(wait_for(c, "readyok"), "readyok");
+    // only the illegal move and the unknown variant are answered, by a note
+    std::vector<std::string> notes;
+    for (const std::string& line : lines_since(c, at))
+        if (line != "readyok") notes.push_back(line);
+    const std::vector<std::string> expected = {
+        "info string position not understood, kept as it was",
+        "info string position not understood, kept as it was",
+        "info string position not understood, kept as it was",
+        "info string unknown variant bughouse",
+        "info string illegal move e1e3, the position is the one before it",
+    };
+    EXPECT_EQ(notes, expected);
+    // the position stands after e7e5: White is to move
+    const std::string move = go_and_wait(c, "go depth 2");
+    EXPECT_TRUE(move[1] == '1' || move[1] == '2') << move;
+    EXPECT_EQ(finish(c), 0);
+}
+
+TEST(UciSession, HashSizeThatCannotBeHadKeepsTheTable) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address-space limit leaves no room for the sanitizer";
+#endif
+    Client c;
+    start(c, shallow, 600);
+    send(c, "uci");
+    wait_for(c, "uciok");
+    send(c, "setoption name Hash value 2048");
+    send(c, "isready");
+    const size_t at = c.next;
+    ASSERT_EQ(wait_for(c, "readyok"), "readyok");
+    const std::vector<std::string> refused = {
+        "info string Hash of 2048 MB cannot be allocated, the table keeps 24 MB", "readyok"};
+    EXPECT_EQ(lines_since(c, at), refused);
+    send(c, "setoption name hash value 64");
+    send(c, "isready");
+    const size_t resized = c.next;
+    ASSERT_EQ(wait_for(c, "readyok"), "readyok");
+    EXPECT_EQ(lines_since(c, resized), std::vector<std::string>{"readyok"});
+    send(c, "position startpos");
+    EXPECT_EQ(go_and_wait(c, "go depth 3").size(), 4u);
+    EXPECT_EQ(finish(c), 0);
+}
+
+// ---- units -----------------------------------------------------------------------
+
+class UciUnit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_search_modules();
+        reset_settings();
+        reset_variants();
+        reset_clock();
+        speedfactor = 500;  // no speed test at a new game
+        reset_uci();
+        reset_engine();
+    }
+};
+
+TEST_F(UciUnit, ReplayedMovesGoThroughTheGameFlow) {
+    uci_position("startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1");
+    EXPECT_EQ(sq[square_of(7, 1)], KING);
+    EXPECT_EQ(sq[square_of(6, 1)], ROOK);
+    EXPECT_EQ(sq[H1], EMPTY);
+    EXPECT_EQ(wh_bl, -1);
+    EXPECT_EQ(mpc, 7);
+    EXPECT_EQ(p[0].castle_w_short + p[0].castle_w_long, 0);
+    EXPECT_EQ(game_pointer, 7);  // the start and seven positions after it
+    EXPECT_EQ(game_id[game_pointer], p[0].id);
+    EXPECT_EQ(p[0].fifty_count, 5);  // five moves since the last pawn move
+
+    // en passant; the FEN's half-move count goes on counting
+    uci_position("fen 4k3/8/8/8/3p4/8/4P3/4K1N1 w - - 30 60 moves e2e4 d4e3 g1f3 e8e7");
+    EXPECT_EQ(sq[square_of(5, 3)], -PAWN);
+    EXPECT_EQ(sq[square_of(5, 4)], EMPTY);
+    EXPECT_EQ(sq[square_of(4, 4)], EMPTY);
+    EXPECT_EQ(p[0].fifty_count, 2);
+    uci_position("fen 4k3/8/8/8/8/8/8/4K1N1 w - - 37 60 moves g1f3 e8e7");
+    EXPECT_EQ(p[0].fifty_count, 39);
+
+    // every promotion piece, either colour
+    const struct {
+        const char* position;
+        int8_t square, man;
+    } promotions[] = {
+        {"fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8n", square_of(2, 8), KNIGHT},
+        {"fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8r", square_of(2, 8), ROOK},
+        {"fen r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7a8b", A8, BISHOP},
+        {"fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8q", square_of(2, 8), QUEEN},
+        {"fen 4k3/8/8/8/8/8/p7/4K3 b - - 0 1 moves a2a1r", A1, -ROOK},
+        {"fen 4k3/8/8/8/8/8/p7/4K3 b - - 0 1 moves a2a1", A1, -QUEEN},
+    };
+    for (const auto& c : promotions) {
+        uci_position(c.position);
+        EXPECT_EQ(sq[c.square], c.man) << c.position;
+        EXPECT_EQ(mpc, 1) << c.position;
+    }
+}
+
+TEST_F(UciUnit, APositionThatAddsMovesEqualsOneSetUpAfresh) {
+    const char* full = "startpos moves d2d4 d7d5 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6";
+    uci_position(full);
+    const PlyRecord fresh = p[0];
+    const int fresh_history = game_pointer;
+    const uint32_t fresh_last = game_id[game_pointer];
+
+    reset_uci();
+    uci_position("startpos moves d2d4 d7d5 g1f3");
+    uci_position("startpos moves d2d4 d7d5 g1f3 g8f6 f3g1 f6g8");
+    uci_position(full);
+    EXPECT_EQ(p[0].id, fresh.id);
+    EXPECT_EQ(p[0].idx, fresh.idx);
+    EXPECT_EQ(p[0].fifty_count, fresh.fifty_count);
+    EXPECT_EQ(game_pointer, fresh_history);
+    EXPECT_EQ(game_id[game_pointer], fresh_last);
+    EXPECT_EQ(mpc, 8);
+
+    // a shorter or different line is set up from its start
+    uci_position("startpos moves d2d4 d7d5");
+    EXPECT_EQ(mpc, 2);
+    EXPECT_EQ(sq[square_of(6, 3)], EMPTY);
+    uci_position("startpos moves e2e4");
+    EXPECT_EQ(sq[square_of(4, 4)], EMPTY);
+    EXPECT_EQ(sq[square_of(5, 4)], PAWN);
+}
+
+TEST_F(UciUnit, MoveTextsInAndOut) {
+    uci_position("fen r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    const struct {
+        const char* text;
+        bool legal;
+        int8_t from, to;
+    } cases[] = {
+        {"e1g1", true, E1, square_of(7, 1)},
+        {"e1c1", true, E1, square_of(3, 1)},
+        {"e1h1", false, 0, 0},  // king takes rook is castling only in Chess960
+        {"b7b8n", true, square_of(2, 7), PROMO_STRAIGHT + 3},
+        {"b7a8r", true, square_of(2, 7), PROMO_DIAG9 + 1},
+        {"b7b8x", false, 0, 0},
+        {"e1e2q5", false, 0, 0},
+        {"e1", false, 0, 0},
+        {"0000", false, 0, 0},
+        {"E1D1", true, E1, square_of(4, 1)},
+    };
+    for (const auto& c : cases) {
+        int8_t from = 0, to = 0;
+        EXPECT_EQ(uci_read_move(c.text, from, to), c.legal) << c.text;
+        if (!c.legal) continue;
+        EXPECT_EQ(from, c.from) << c.text;
+        EXPECT_EQ(to, c.to) << c.text;
+    }
+    const struct {
+        int8_t from, to;
+        const char* text;
+    } written[] = {
+        {E1, square_of(7, 1), "e1g1"},
+        {square_of(2, 7), PROMO_STRAIGHT + 3, "b7b8n"},
+        {square_of(2, 7), PROMO_DIAG9, "b7a8q"},
+        {A1, square_of(1, 5), "a1a5"},
+    };
+    for (const auto& w : written) {
+        best_move_fr[0] = w.from;
+        best_move_to[0] = w.to;
+        char text[8];
+        uci_best_move_text(text);
+        EXPECT_STREQ(text, w.text);
+    }
+
+    // Chess960: castling is written and read as the king taking its rook
+    uci_setoption("name UCI_Chess960 value true");
+    uci_position("fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    int8_t from = 0, to = 0;
+    ASSERT_TRUE(uci_read_move("e1h1", from, to));
+    EXPECT_EQ(to, square_of(7, 1));
+    ASSERT_TRUE(uci_read_move("e1a1", from, to));
+    EXPECT_EQ(to, square_of(3, 1));
+    for (const auto& w : {std::pair<int8_t, const char*>{square_of(7, 1), "e1h1"},
+                          std::pair<int8_t, const char*>{square_of(3, 1), "e1a1"},
+                          std::pair<int8_t, const char*>{square_of(4, 1), "e1d1"}}) {
+        best_move_fr[0] = E1;
+        best_move_to[0] = w.first;
+        char text[8];
+        uci_best_move_text(text);
+        EXPECT_STREQ(text, w.second);
+    }
+}
+
+TEST_F(UciUnit, ClockLimitsMapOntoTheLevels) {
+    uci_position("startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5");
+    // twelve half-moves: six of the engine's moves are behind it
+    uci_go_limits("wtime 61000 btime 1000 movestogo 7");
+    EXPECT_EQ(max_time, 6100);
+    EXPECT_GT(moves_inxmin, 0);
+    EXPECT_EQ(gameinxmin + Fischerstartmin, 0);
+    time_allotment();
+    EXPECT_EQ(moves_left, 7 + 2);  // as the xboard level leaves it with 7 moves to go
+    EXPECT_EQ(last_iteration, 48);
+    EXPECT_GT(hard_time_limit_cs(), 0);
+    EXPECT_LE(hard_time_limit_cs(), 6100 / 3);
+
+    uci_go_limits("btime 5000 wtime 90000 winc 2500 binc 0");
+    EXPECT_EQ(max_time, 9000);
+    EXPECT_EQ(Fischersecmove, 2);
+    EXPECT_EQ(Fischerstartmin, 2);  // the most the clock has shown, in minutes
+    uci_go_limits("wtime 30000 btime 30000");
+    EXPECT_EQ(gameinxmin, 2);  // the game's base is still 90 seconds
+    EXPECT_EQ(max_time, 3000);
+
+    // the limits that are no clock
+    uci_go_limits("depth 5");
+    EXPECT_EQ(last_iteration, 5);
+    EXPECT_EQ(hard_time_limit_cs(), -1);
+    uci_go_limits("movetime 1000");
+    EXPECT_EQ(hard_time_limit_cs(), -1);
+    EXPECT_EQ(last_iteration, 48);
+    uci_go_limits("mate 3");
+    EXPECT_EQ(mateinx, 3);
+    EXPECT_EQ(last_iteration, 8);
+    uci_go_limits("infinite wtime 1000 btime 1000");
+    EXPECT_EQ(hard_time_limit_cs(), -1);
+    uci_go_limits("");
+    EXPECT_EQ(last_iteration, 7);  // the settings' depth
+    EXPECT_EQ(mateinx, 0);
+    // Black to move reads its own clock; one given only for White is none
+    uci_position("startpos moves e2e4");
+    uci_go_limits("wtime 1000");
+    EXPECT_EQ(hard_time_limit_cs(), -1);
+    EXPECT_EQ(last_iteration, 7);
+}
+
+TEST_F(UciUnit, HashSizesKeepTheStartUpMaskAtTwentyFourMegabytes) {
+    ASSERT_TRUE(resize_hash(1));
+    EXPECT_EQ(hash_maxindex, 16383);
+    hash = HashEntry{7, 7, 7, 0, 0, 42, 1, 0, 0, 0};
+    write_hash(16383);
+    EXPECT_EQ(compa[16383].score, 42);
+    ASSERT_TRUE(resize_hash(24));
+    EXPECT_EQ(hash_maxindex, 524287);
+    EXPECT_EQ(compa[16383].score, 0);  // the new table is empty
+    EXPECT_FALSE(resize_hash(0));
+    EXPECT_EQ(hash_maxindex, 524287);
+}
+
+}  // namespace
