@@ -137,34 +137,12 @@ void positions_menu() {
 void analyse_loaded_position() {
     strlcpy(xxx, gem_xxx);
     make_array_ply_zero();
-    const int32_t keep_mate_search = mate_search, keep_check_search = check_search,
-                  keep_iterativ = iterativ, keep_Fischerstartmin = Fischerstartmin,
-                  keep_Fischersecmove = Fischersecmove, keep_info_out = info_out,
-                  keep_gameinxmin = gameinxmin, keep_mateinx = mateinx, keep_swhash = swhash,
-                  keep_moves_inxmin = moves_inxmin, keep_min_forxmoves = min_forxmoves,
-                  keep_sel_delay = sel_delay[0], keep_seconds_per_move = seconds_per_move;
-    const int8_t keep_last_iteration = last_iteration, keep_ant_sel_ply = ant_sel_ply;
-    const double keep_secprmove = secprmove;
+    const SearchSettings kept = save_search_settings();
     mpc = 0;
     score_previous_move = 0;
     init_hash();
     computer_and_display();
-    mate_search = keep_mate_search;
-    last_iteration = keep_last_iteration;
-    ant_sel_ply = keep_ant_sel_ply;
-    check_search = keep_check_search;
-    iterativ = keep_iterativ;
-    Fischerstartmin = keep_Fischerstartmin;
-    secprmove = keep_secprmove;
-    Fischersecmove = keep_Fischersecmove;
-    info_out = keep_info_out;
-    gameinxmin = keep_gameinxmin;
-    mateinx = keep_mateinx;
-    swhash = keep_swhash;
-    moves_inxmin = keep_moves_inxmin;
-    min_forxmoves = keep_min_forxmoves;
-    sel_delay[0] = keep_sel_delay;
-    seconds_per_move = keep_seconds_per_move;
+    restore_search_settings(kept);
 }
 
 // ---- the solution check at the end of a search ---------------------------------

@@ -334,14 +334,7 @@ static bool read_commands(LineResult& result) {
 // ---- the cycle ---------------------------------------------------------------
 
 void dummy_search_pass() {
-    const int32_t keep_check_search = check_search, keep_gameinxmin = gameinxmin,
-                  keep_mate_search = mate_search, keep_iterativ = iterativ,
-                  keep_info_out = info_out, keep_mateinx = mateinx, keep_swhash = swhash,
-                  keep_moves_inxmin = moves_inxmin, keep_min_forxmoves = min_forxmoves,
-                  keep_sel_delay = sel_delay[0], keep_Fischerstartmin = Fischerstartmin,
-                  keep_Fischersecmove = Fischersecmove, keep_seconds_per_move = seconds_per_move;
-    const double keep_secprmove = secprmove;
-    const int8_t keep_last_iteration = last_iteration, keep_ant_sel_ply = ant_sel_ply;
+    const SearchSettings kept = save_search_settings();
     dummy_search = 1;
     last_iteration = 1;
     ant_sel_ply = 1;
@@ -360,22 +353,7 @@ void dummy_search_pass() {
     intern = static_cast<int8_t>(-intern);
     noprint = 0;
     dummy_search = 0;
-    check_search = keep_check_search;
-    secprmove = keep_secprmove;
-    last_iteration = keep_last_iteration;
-    ant_sel_ply = keep_ant_sel_ply;
-    gameinxmin = keep_gameinxmin;
-    mate_search = keep_mate_search;
-    iterativ = keep_iterativ;
-    info_out = keep_info_out;
-    mateinx = keep_mateinx;
-    swhash = keep_swhash;
-    moves_inxmin = keep_moves_inxmin;
-    min_forxmoves = keep_min_forxmoves;
-    sel_delay[0] = keep_sel_delay;
-    Fischerstartmin = keep_Fischerstartmin;
-    Fischersecmove = keep_Fischersecmove;
-    seconds_per_move = keep_seconds_per_move;
+    restore_search_settings(kept);
 }
 
 static bool root_list_empty() {

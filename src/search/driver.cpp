@@ -603,6 +603,46 @@ void computer_and_display() {
     }
 }
 
+SearchSettings save_search_settings() {
+    SearchSettings s;
+    s.check_search = check_search;
+    s.mate_search = mate_search;
+    s.iterativ = iterativ;
+    s.info_out = info_out;
+    s.mateinx = mateinx;
+    s.swhash = swhash;
+    s.sel_delay0 = sel_delay[0];
+    s.gameinxmin = gameinxmin;
+    s.moves_inxmin = moves_inxmin;
+    s.min_forxmoves = min_forxmoves;
+    s.Fischerstartmin = Fischerstartmin;
+    s.Fischersecmove = Fischersecmove;
+    s.seconds_per_move = seconds_per_move;
+    s.secprmove = secprmove;
+    s.last_iteration = last_iteration;
+    s.ant_sel_ply = ant_sel_ply;
+    return s;
+}
+
+void restore_search_settings(const SearchSettings& s) {
+    check_search = s.check_search;
+    mate_search = s.mate_search;
+    iterativ = s.iterativ;
+    info_out = s.info_out;
+    mateinx = s.mateinx;
+    swhash = s.swhash;
+    sel_delay[0] = s.sel_delay0;
+    gameinxmin = s.gameinxmin;
+    moves_inxmin = s.moves_inxmin;
+    min_forxmoves = s.min_forxmoves;
+    Fischerstartmin = s.Fischerstartmin;
+    Fischersecmove = s.Fischersecmove;
+    seconds_per_move = s.seconds_per_move;
+    secprmove = s.secprmove;
+    last_iteration = s.last_iteration;
+    ant_sel_ply = s.ant_sel_ply;
+}
+
 void reset_search() {
     check_search = 0;
     always = 1;

@@ -35,7 +35,20 @@ extern int8_t matelvl_fr, matelvl_to;
 extern int32_t nbm_iteration;  // iteration of the last new best root move
 extern int32_t undonr;         // call site of the last undo_move (diagnosis only)
 
+// The levels and search settings that a search of its own (the command
+// loop's dummy search, a test position's) changes and then puts back.
+struct SearchSettings {
+    int32_t check_search, mate_search, iterativ, info_out, mateinx, swhash, sel_delay0;
+    int32_t gameinxmin, moves_inxmin, min_forxmoves, Fischerstartmin, Fischersecmove;
+    int32_t seconds_per_move;
+    double secprmove;
+    int8_t last_iteration, ant_sel_ply;
+};
+
 // ---- functions -----------------------------------------------------------
+
+SearchSettings save_search_settings();
+void restore_search_settings(const SearchSettings& s);
 
 // Computes the engine's move for the position on the board: best_move_fr[0],
 // best_move_to[0] and the root score best_score[0].
