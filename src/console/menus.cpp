@@ -258,7 +258,7 @@ static bool main_menu_key(int key) {
             level_menu();
             break;
         case '1':
-            exit(0);
+            quit_program(0);
         case '2':
             analyse_loaded_position();
             break;

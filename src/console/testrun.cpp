@@ -119,7 +119,7 @@ void positions_menu() {
         printf("\n\n? ");
         const int key = read_menu_key();
         if (key < 0 || key == 'X') return;
-        if (key == '1') exit(0);
+        if (key == '1') quit_program(0);
         for (const TestPosition& t : builtin_positions) {
             if (t.key != key) continue;
             if (t.position == nullptr)

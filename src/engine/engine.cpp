@@ -34,6 +34,7 @@ int info_out;
 FILE* gi;
 double startmovetime;
 int keyboard_stop;
+void (*quit_host)(int exit_status) = nullptr;
 int show_pv = 1;
 int evermoves_160 = 160;
 double w_ever, b_ever;
@@ -105,10 +106,10 @@ static LineResult run_command(Command command, const char* args) {
                 analyze_on = 0;
                 return LineResult::NEXT_LINE;
             }
-            exit(0);
+            quit_program(0);
         case Command::QUIT:
             if (analyze_on) return other_word(false);  // not a command in analysis mode
-            exit(0);
+            quit_program(0);
         case Command::NEW:
             if (analyze_on) {
                 intern = -1;
@@ -486,6 +487,11 @@ void play_a_game() {
         cycle = true;
         if (result == LineResult::ENGINE_MOVE) cycle = engine_moves() == Next::CYCLE;
     }
+}
+
+void quit_program(int exit_status) {
+    if (quit_host != nullptr) quit_host(exit_status);
+    exit(exit_status);
 }
 
 void reset_engine() {

@@ -27,7 +27,15 @@ extern int show_pv;            // 1: the thinking line is posted ("post")
 extern int evermoves_160;      // engine moves a selfplay/everplay game lasts
 extern double w_ever, b_ever;  // everplay points
 
+// A host that runs the command loop inside its own process (the fuzz
+// harness) puts here a function that does not return (it jumps back to the
+// host); nullptr: the program exits.
+extern void (*quit_host)(int exit_status);
+
 // ---- functions -----------------------------------------------------------
+
+// Ends the program ("quit", "exit", the menus' quit key).
+[[noreturn]] void quit_program(int exit_status);
 
 // The command loop; returns only when standard input ends.
 void play_a_game();

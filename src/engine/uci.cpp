@@ -705,7 +705,7 @@ static bool search_line(const char* text) {
         ponder_hit();
         return true;
     } else if (strcmp(word, "quit") == 0) {
-        exit(0);
+        quit_program(0);
     } else {
         keep_for_later(text, word);
     }
@@ -802,7 +802,7 @@ static void command_line(const char* text) {
     } else if (strcmp(word, "go") == 0) {
         command_go(args);
     } else if (strcmp(word, "quit") == 0) {
-        exit(0);
+        quit_program(0);
     }
     // "stop" and "ponderhit" without a search, "debug", "register" and
     // unknown words are read over.

@@ -53,6 +53,7 @@ int32_t matelvl_score = NO_MATE_LEVEL;
 int8_t matelvl_fr = 0, matelvl_to = 0;
 int32_t nbm_iteration = 0;
 int32_t undonr = 0;
+double search_node_limit = 0;
 
 // swhash of the caller, put back on every way out.
 static int32_t gem_swhash = 1;
@@ -515,9 +516,14 @@ static Walk abandon_search() {
     return end_of_node();
 }
 
+static bool node_limit_reached() {
+    return search_node_limit > 0 && tv_nodes >= search_node_limit &&
+           most_recent_best_score != MATE_SCORE && most_recent_best_score != -MATE_SCORE;
+}
+
 // One pass of the main loop on the current ply.
 static Walk step() {
-    if (hard_time_stop()) return abandon_search();
+    if (hard_time_stop() || node_limit_reached()) return abandon_search();
     // A UCI "stop" (or the end of a movetime or node limit) ends the search
     // like the hard time limit.
     if (uci_search && uci_poll_search()) {
@@ -644,6 +650,7 @@ void restore_search_settings(const SearchSettings& s) {
 }
 
 void reset_search() {
+    search_node_limit = 0;
     check_search = 0;
     always = 1;
     easymove_factor = 0.5;
