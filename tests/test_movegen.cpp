@@ -296,7 +296,7 @@ TEST_F(MovegenTest, KingCaptureStopsTheGeneration) {
 // row keeps 89 and its end marker, the next ply's row is untouched. (No black
 // king, which the queens would take.)
 TEST_F(MovegenTest, FullRowStopsAt89Moves) {
-    load("8/8/1Q1Q1Q1Q/8/Q1Q1Q1Q1/8/8/R3K2R/w");
+    load("k7/pp6/1Q1Q1Q1Q/8/Q1Q1Q1Q1/8/8/R3K2R/w");
     move_fr[1][0] = 77;
     generate();
     EXPECT_EQ(move_point, MAX_PLY_MOVES);

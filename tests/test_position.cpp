@@ -150,7 +150,7 @@ TEST_F(PositionTest, CornerLettersSAreOrdinaryRooks) {
 
 TEST_F(PositionTest, FischerRandomKeepsFlagsWithoutHomeMen) {
     chess_variant = 13;
-    ASSERT_TRUE(load("8/8/8/8/8/8/8/1K4R1/w"));
+    ASSERT_TRUE(load("7k/8/8/8/8/8/8/1K4R1/w"));
     EXPECT_EQ(flags(), (std::vector<int>{1, 1, 1, 1}));
 }
 
@@ -266,6 +266,10 @@ TEST_F(PositionTest, MalformedStringsAreRejectedAndPositionKept) {
         "",                                                // nothing at all
         "7p1/8/8/8/8/8/8/8/w",                             // eighth square plus one
         "QQQQQQQQ/QQQ5/8/8/8/8/8/K6k/w",                   // eleven queens
+        "k2R4/8/k6q/8/8/8/8/8/w Rd8-d6!",                  // no white king, two black
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR/w",   // no white king
+        "4k3/8/8/8/8/8/8/2K1K3 w - - 0 1",                 // two white kings
+        "4u3/8/8/8/8/8/8/4U2K/w",                          // a king and a royal knight
         "8/8/8/8/8/8/8/"
         "0000000000000000000000000000000000000000000000000000000000000000000000000008/w",
     };

@@ -58,7 +58,9 @@ static bool ends_field(char c) {
 // it only checks the field; with `place` true it also puts the men on `sq`,
 // counts the digits in `text` down to '0' and clears the castling flags of
 // "S"/"s" rooks on their corners. Returns the index of the character that
-// ended the eighth rank, or -1 for a malformed field.
+// ended the eighth rank, or -1 for a malformed field -- also for a field
+// without exactly one king of each side, which generation and evaluation
+// cannot take (they read the king's square).
 static int walk_board_field(char* text, bool place, int8_t flags[4]) {
     int men_of_kind[15] = {};
     int i = 0;
@@ -76,7 +78,7 @@ static int walk_board_field(char* text, bool place, int8_t flags[4]) {
             } else if (c != '0') {
                 int8_t code = letter_code(c);
                 if (code == 0 || file > 8) return -1;  // unknown character or a ninth square
-                if (code != 7 && code != -7 && ++men_of_kind[code + 7] > PILI_MAX_MEN) return -1;
+                if (++men_of_kind[code + 7] > PILI_MAX_MEN) return -1;
                 int8_t s = square_of(file, rank);
                 if (place) {
                     sq[s] = code;
@@ -91,6 +93,7 @@ static int walk_board_field(char* text, bool place, int8_t flags[4]) {
         }
         if (i > POSITION_LAST_INDEX) return -1;
     }
+    if (men_of_kind[KING + 7] != 1 || men_of_kind[-KING + 7] != 1) return -1;
     return i;
 }
 

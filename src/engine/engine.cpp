@@ -35,6 +35,7 @@ FILE* gi;
 double startmovetime;
 int keyboard_stop;
 void (*quit_host)(int exit_status) = nullptr;
+int32_t series_move_limit = 0;
 int show_pv = 1;
 int evermoves_160 = 160;
 double w_ever, b_ever;
@@ -82,6 +83,7 @@ static constexpr ShortForm short_forms[] = {
 
 static int saved_info_out;  // the menus' information level outside the loop
 static int series_moves;    // engine moves since the series began
+static int32_t series_moves_in_all;  // engine moves of every series, for series_move_limit
 static bool command_read;   // a command has been read since start-up
 
 // The rest of the line after its first word.
@@ -435,6 +437,10 @@ static Next engine_moves() {
         record_engine_move();
         play_game_move(best_move_fr[0], best_move_to[0]);
         if (status != STATUS_SELFPLAY && status != STATUS_EVERPLAY) return Next::CYCLE;
+        // A search that ended before its third iteration has not looked for
+        // the stop key: a series at a low depth is stopped here.
+        if (keyboard_stop == 0 && bioskey() != 0 && take_stop_key()) keyboard_stop = 1;
+        if (series_move_limit > 0 && ++series_moves_in_all >= series_move_limit) keyboard_stop = 1;
         if (series_moves < evermoves_160 && (keyboard_stop == 0 || magic > 999)) {
             startmovetime = henttid();
             continue;
@@ -507,6 +513,8 @@ void reset_engine() {
     keyboard_stop = 0;
     show_pv = 1;
     series_moves = 0;
+    series_moves_in_all = 0;
+    series_move_limit = 0;
     command_read = false;
     evermoves_160 = 160;
     w_ever = b_ever = 0;

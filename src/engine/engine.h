@@ -26,6 +26,10 @@ extern int keyboard_stop;      // the search was stopped by waiting input
 extern int show_pv;            // 1: the thinking line is posted ("post")
 extern int evermoves_160;      // engine moves a selfplay/everplay game lasts
 extern double w_ever, b_ever;  // everplay points
+// 0, or the number of engine moves in series after which the series ends as
+// if stopped by the key: hosts that must bound every run set it (the fuzz
+// harness).
+extern int32_t series_move_limit;
 
 // A host that runs the command loop inside its own process (the fuzz
 // harness) puts here a function that does not return (it jumps back to the

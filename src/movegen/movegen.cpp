@@ -245,11 +245,11 @@ static void walk_list(int8_t* list, const int8_t* desc) {
 template <int S>
 static void gen_castling() {
     const PlyRecord& r = p[ply];
-    const int base = S > 0 ? 0 : 70;
+    constexpr int base = S > 0 ? 0 : 70;
     const int8_t k = static_cast<int8_t>(S * KING), rk = static_cast<int8_t>(S * ROOK);
     const int8_t short_flag = S > 0 ? r.castle_w_short : r.castle_b_short;
     const int8_t long_flag = S > 0 ? r.castle_w_long : r.castle_b_long;
-    auto empty = [base](int s) { return sq[s + base] == EMPTY; };
+    auto empty = [](int s) { return sq[s + base] == EMPTY; };
     if (short_flag && sq[25 + base] == k && sq[28 + base] == rk && empty(26) && empty(27))
         push_move(25 + base, 27 + base);
     if (long_flag && sq[25 + base] == k && sq[21 + base] == rk && empty(24) && empty(23) &&

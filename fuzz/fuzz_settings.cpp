@@ -1,0 +1,13 @@
+// The settings file: the input is "thessik.ini", read at start-up; the
+// start position is then searched briefly under the values it gave.
+#include "fuzz_host.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_host_init();
+    fuzz_write_file("thessik.ini", data, size);
+    fuzz_start_up();
+    remove("thessik.ini");
+    computer_and_display();
+    fuzz_finish();
+    return 0;
+}
