@@ -1,12 +1,18 @@
 // The engine protocol: a scripted front-end session through the real
 // binary, and the levels and move texts at the unit level.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/position.h"
@@ -174,6 +180,147 @@ TEST(ProtocolSession, ConsoleGoAndSelfplay) {
     // at the console the move is written with its piece letter and "-"
     EXPECT_NE(s.output.find("\nmove  e2-e4 \n"), std::string::npos) << s.output;
     EXPECT_NE(s.output.find("\n Oh, the game is over...   "), std::string::npos);
+}
+
+// ---- a front end that goes away --------------------------------------------------
+
+// What a front end does to the engine half a second into a long search.
+struct Hangup {
+    const char* name;
+    const char* send;               // lines written to the engine
+    bool close_output;              // the front end closes its end of our output
+    const char* close_input_after;  // input closed: at once (""), once the output shows
+                                    // this text, or never (nullptr)
+};
+
+struct LiveRun {
+    bool ended;  // within the bound
+    int wait_status;
+    double seconds;  // from the hang-up to the end
+    std::string output;
+    std::string record;  // games.txt
+};
+
+// Runs the engine through pipes in a fresh folder: `script`, then half a
+// second into the search the hang-up, then up to `bound` seconds for the
+// process to end (killed after).
+LiveRun run_live(const std::string& script, const Hangup& hangup, double bound = 5) {
+    LiveRun run{false, 0, 0, "", ""};
+    char dir[] = "/tmp/thessik-fe-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return run;
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir) != 0) _exit(127);
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
+        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+        execl(THESSIK_BINARY, THESSIK_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    void (*old_pipe)(int) = signal(SIGPIPE, SIG_IGN);  // writes to an engine that died
+    int input = in[1], output = out[0];
+    const auto drain = [&] {
+        char buffer[4096];
+        pollfd pfd{output, POLLIN, 0};
+        while (output >= 0 && poll(&pfd, 1, 0) > 0) {
+            const ssize_t n = read(output, buffer, sizeof buffer);
+            if (n <= 0) break;
+            run.output.append(buffer, n);
+        }
+    };
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    // a write that fails shows as an engine that has already ended
+    const auto send = [&](const char* text, size_t size) { return write(input, text, size); };
+    send(script.data(), script.size());
+    // the search is under way once it shows a thinking line; half a second on
+    auto searching = Clock::now();
+    while (Clock::now() - searching < std::chrono::milliseconds(500)) {
+        drain();
+        if (run.output.find(" happens= ") == std::string::npos &&
+            Clock::now() - started < std::chrono::seconds(30))
+            searching = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto hung_up = Clock::now();
+    send(hangup.send, strlen(hangup.send));
+    if (hangup.close_output) close(output), output = -1;
+    for (;;) {
+        drain();
+        if (input >= 0 && hangup.close_input_after != nullptr &&
+            run.output.find(hangup.close_input_after) != std::string::npos)
+            close(input), input = -1;
+        if (waitpid(pid, &run.wait_status, WNOHANG) == pid) {
+            run.ended = true;
+            break;
+        }
+        if (Clock::now() - hung_up > std::chrono::duration<double>(bound)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &run.wait_status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - hung_up).count();
+    drain();
+    if (input >= 0) close(input);
+    if (output >= 0) close(output);
+    signal(SIGPIPE, old_pipe);
+    std::stringstream record;
+    record << std::ifstream(std::string(dir) + "/games.txt").rdbuf();
+    run.record = record.str();
+    std::system(("rm -rf " + std::string(dir)).c_str());
+    return run;
+}
+
+// A game record with its moves and clock lines masked.
+std::string record_shape(const std::string& record) {
+    const std::string s = std::regex_replace(record, std::regex("time:[^\n]*"), "time:");
+    return std::regex_replace(s, std::regex("[a-h][1-8][a-h][1-8]"), "move");
+}
+
+TEST(ProtocolSession, EngineEndsWhenTheFrontEndGoesOrQuitsDuringALongSearch) {
+    // The engine answers e2e4 with a minute to think; half a second in, the
+    // front end goes. The record is left as a normal end of input leaves it
+    // (the engine's move and the next game's header) or, after "quit", as a
+    // "quit" leaves it.
+    const std::string game = "xboard\nprotover 2\nnew\npost\n";
+    const std::string at_end = record_shape(run_session(game + "sd 2\ne2e4\n").record);
+    const std::string at_quit = record_shape(run_session(game + "force\ne2e4\nquit\n").record);
+    ASSERT_NE(at_end, at_quit);
+    const struct {
+        Hangup hangup;
+        int status;  // the exit status
+        const std::string& record;
+    } cases[] = {
+        {{"input closed", "", false, ""}, 1, at_end},
+        {{"output closed, input open", "", true, nullptr}, 1, at_end},
+        {{"output and input closed", "", true, ""}, 1, at_end},
+        {{"quit", "quit\n", false, nullptr}, 0, at_quit},
+        {{"quit after other lines", "result 1-0 {x}\nforce\nquit\n", false, nullptr}, 0, at_quit},
+        // "?" plays the move at once; the line before it waits for the loop
+        {{"move now", "ping 7\n?\n", false, "pong 7"}, 1, at_end},
+    };
+    for (const auto& c : cases) {
+        const LiveRun run = run_live(game + "st 60\ne2e4\n", c.hangup);
+        ASSERT_TRUE(run.ended) << c.hangup.name << ": still running after " << run.seconds << " s\n"
+                               << run.output;
+        ASSERT_TRUE(WIFEXITED(run.wait_status))
+            << c.hangup.name << ": signal " << WTERMSIG(run.wait_status);
+        EXPECT_EQ(WEXITSTATUS(run.wait_status), c.status) << c.hangup.name;
+        EXPECT_EQ(record_shape(run.record), c.record) << c.hangup.name << "\n" << run.record;
+        if (c.hangup.close_output) continue;
+        const size_t move = run.output.find("\nmove ");
+        if (c.status == 0)
+            EXPECT_EQ(move, std::string::npos) << c.hangup.name;  // "quit" plays no move
+        else  // the move is played, and before the reply to the ping
+            EXPECT_LT(move, run.output.find("pong 7")) << c.hangup.name;
+    }
 }
 
 // ---- units ---------------------------------------------------------------------

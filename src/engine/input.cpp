@@ -3,10 +3,13 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/engine.h"
 
@@ -15,9 +18,23 @@ static char input_buffer[INPUT_BUFFER_SIZE];
 static int input_start, input_end;
 static bool input_ended;
 
+// The front end has gone: what it left unread is dropped and the input
+// reads as ended.
+static void front_end_gone() {
+    input_start = input_end = 0;
+    input_ended = true;
+}
+
+// A write to standard output has failed: SIGPIPE is ignored, so a closed
+// pipe shows as EPIPE and the stream's error flag (stdout is unbuffered).
+static bool output_failed() {
+    if (!input_ended && ferror(stdout)) front_end_gone();
+    return input_ended;
+}
+
 // Refills the buffer with one read; false when nothing more will come.
 static bool fill_input() {
-    if (input_ended) return false;
+    if (output_failed()) return false;
     input_start = input_end = 0;
     for (;;) {
         ssize_t n = read(STDIN_FILENO, input_buffer, INPUT_BUFFER_SIZE);
@@ -72,6 +89,7 @@ bool read_input_word(char* word, int size) {
 }
 
 int bioskey() {
+    output_failed();
     if (input_end > input_start) return input_end - input_start;
     if (input_ended) return 1;
     pollfd pfd{STDIN_FILENO, POLLIN, 0};
@@ -94,6 +112,70 @@ bool take_stop_key() {
     if (next < input_end && input_buffer[next] == '\r') next++;
     if (next < input_end && input_buffer[next] == '\n') input_start = next + 1;
     return true;
+}
+
+// Appends what the kernel holds to the buffer without blocking, so that
+// lines sent after those already read ahead are seen too.
+static void top_up_input() {
+    if (input_ended) return;
+    if (input_start > 0) {
+        memmove(input_buffer, input_buffer + input_start, input_end - input_start);
+        input_end -= input_start;
+        input_start = 0;
+    }
+    if (input_end == INPUT_BUFFER_SIZE) return;
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&pfd, 1, 0);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return;
+    if (ready < 0) {
+        input_ended = true;
+        return;
+    }
+    const ssize_t n = read(STDIN_FILENO, input_buffer + input_end, INPUT_BUFFER_SIZE - input_end);
+    if (n > 0)
+        input_end += static_cast<int>(n);
+    else if (n == 0 || errno != EINTR)
+        input_ended = true;
+}
+
+// Whether the line from `at` to `end` has `word` as its first word.
+static bool first_word_is(int at, int end, const char* word) {
+    while (at < end && is_blank(input_buffer[at])) at++;
+    const int length = static_cast<int>(strlen(word));
+    if (end - at < length || memcmp(input_buffer + at, word, length) != 0) return false;
+    return at + length == end || is_blank(input_buffer[at + length]);
+}
+
+// A front end that talks to us live: a pipe, socket or terminal. A file is
+// a script, read at our pace: its lines follow one another and its end is
+// only the end of the script.
+static bool input_is_live() {
+    struct stat st;
+    return fstat(STDIN_FILENO, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+FrontEndInput front_end_input() {
+    if (!output_failed()) {
+        // a pipe whose reader has gone, or a terminal hung up
+        pollfd pfd{STDOUT_FILENO, 0, 0};
+        if (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLERR | POLLHUP)) != 0) front_end_gone();
+    }
+    if (input_ended && input_start == input_end) return FrontEndInput::GONE;  // nothing more
+    if (!input_is_live()) return FrontEndInput::NONE;
+    top_up_input();
+    // the complete lines (and at the end of input the last one) are looked at
+    bool move_now = false;
+    for (int at = input_start; at < input_end;) {
+        int end = at;
+        while (end < input_end && input_buffer[end] != '\n') end++;
+        if (end == input_end && !input_ended) break;
+        if (first_word_is(at, end, "quit")) return FrontEndInput::QUIT;
+        if (first_word_is(at, end, "?")) move_now = true;
+        at = end + 1;
+    }
+    if (input_ended) return FrontEndInput::GONE;
+    if (move_now) return FrontEndInput::MOVE_NOW;
+    return input_start == input_end ? FrontEndInput::NONE : FrontEndInput::OTHER;
 }
 
 void catch_sigint(int sig) {

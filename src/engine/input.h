@@ -13,9 +13,28 @@ bool read_input_line(char* line, int size);
 bool read_input_word(char* word, int size);
 
 // Number of input bytes waiting without blocking: 0 when none, otherwise a
-// positive count (1 when the input has failed or ended, so that a search
-// polling it stops and the reader sees the end).
+// positive count (1 when the input has failed or ended, or a write to
+// standard output has failed, so that a search polling it stops and the
+// reader sees the end).
 int bioskey();
+
+// What waits for a search under a front end, looked at without taking
+// anything from the input.
+enum class FrontEndInput {
+    NONE,      // nothing
+    OTHER,     // lines for the command loop
+    QUIT,      // a line "quit" among the complete lines waiting
+    MOVE_NOW,  // a line "?" among them
+    GONE,      // the input has ended or standard output has failed
+};
+
+// Reads on without blocking what the kernel holds behind our buffer and
+// reports what waits. A front end whose output pipe is closed (a write to
+// standard output has failed, or nobody reads it any more) is gone: what it
+// left unread is dropped and the input reads as ended from then on. Input
+// from a file is a script, not a live front end: only a failed output
+// counts there, its lines and its end wait for the command loop.
+FrontEndInput front_end_input();
 
 // Interrupt handler: re-installs itself, so an interrupt changes nothing.
 void catch_sigint(int sig);

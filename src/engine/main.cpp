@@ -19,6 +19,9 @@ int main() {
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stdin, nullptr, _IONBF, 0);
     signal(SIGINT, catch_sigint);
+    // A front end that has closed our output is seen as a failed write (the
+    // input layer then reads the input as ended), not as a fatal signal.
+    signal(SIGPIPE, SIG_IGN);
 
     ReadINIFile();
     apply_settings_quiet_depth();

@@ -521,9 +521,36 @@ static bool node_limit_reached() {
            most_recent_best_score != MATE_SCORE && most_recent_best_score != -MATE_SCORE;
 }
 
+// Nodes between two looks at the input under xboard, as for the hard stop.
+static constexpr double FRONT_END_POLL_NODES = 2048;
+static double front_end_poll_at_nodes = 0;
+
+// Under xboard the search looks at the input every few thousand nodes:
+// "quit" ends the program, "?" plays the best move so far, and when the
+// front end has gone (the input has ended or standard output has failed)
+// the search stops and the command loop then ends. Other lines wait for the
+// loop; in analysis mode only the front end's going counts here.
+static bool front_end_stop() {
+    if (xboard == 0 || uci_mode || dummy_search == 1) return false;
+    if (tv_nodes < front_end_poll_at_nodes &&
+        front_end_poll_at_nodes - tv_nodes <= FRONT_END_POLL_NODES)
+        return false;
+    front_end_poll_at_nodes = tv_nodes + FRONT_END_POLL_NODES;
+    const FrontEndInput waiting = front_end_input();
+    if (waiting == FrontEndInput::QUIT && analyze_on == 0) quit_program(0);
+    const bool stop =
+        waiting == FrontEndInput::GONE || (waiting == FrontEndInput::MOVE_NOW && analyze_on == 0);
+    // without a root score there is no move to play yet
+    return stop && most_recent_best_score != MATE_SCORE && most_recent_best_score != -MATE_SCORE;
+}
+
 // One pass of the main loop on the current ply.
 static Walk step() {
     if (hard_time_stop() || node_limit_reached()) return abandon_search();
+    if (front_end_stop()) {
+        keyboard_stop = 1;
+        return abandon_search();
+    }
     // A UCI "stop" (or the end of a movetime or node limit) ends the search
     // like the hard time limit.
     if (uci_search && uci_poll_search()) {
