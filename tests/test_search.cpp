@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "board/variants.h"
 #include "console/display.h"
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -316,6 +317,25 @@ TEST_F(SearchTest, TypedSKeyStopsTheSearchFromIterationThree) {
     dup2(saved_stdin, STDIN_FILENO);
     close(saved_stdin);
     reset_input();
+}
+
+TEST_F(SearchTest, ExtinctionInTwoPliesStillLeavesARootMove) {
+    // Extinction chess, found by the soak: the e3 knight forks White's only
+    // queen and only bishop, so every move loses a kind at ply 2. Such a
+    // loss must score above the root's start score, or no root move becomes
+    // the best and the engine has no move to play.
+    extinct_variant = 1;
+    testing::internal::CaptureStdout();
+    select_variant();
+    testing::internal::GetCapturedStdout();
+    search_position("r4rk1/pp3ppp/1bp5/4p3/2b1P2q/1NP1n1NP/PPQ3P1/R2B1R1K/w", 3);
+    bool listed = false;
+    for (int i = 0; move_fr[0][i] != END_OF_MOVES; i++)
+        listed = listed || (move_fr[0][i] == best_move_fr[0] && move_to[0][i] == best_move_to[0]);
+    EXPECT_TRUE(listed) << best_root_move();
+    EXPECT_LT(best_score[0], -MATE_BOUND);
+    EXPECT_GT(best_score[0], start_best_score[0]);
+    reset_variants();
 }
 
 TEST_F(SearchTest, SearchesTheDefaultIterations) {

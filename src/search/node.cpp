@@ -126,7 +126,7 @@ static EndTest rule_end_tests(int8_t captured, int32_t& win) {
     }
     if (var_extinct != 0 && chess_variant == VARIANT_EXTINCT && is_man(captured) &&
         extinct_mate() != 0) {
-        win = mover > 0 ? 30002 - ply : ply - 30002;
+        win = mover > 0 ? MATE_SCORE - ply : ply - MATE_SCORE;
         return EndTest::WIN;
     }
     if (variant == 0) {
