@@ -1,0 +1,914 @@
+// thessik-soak ENGINE [--games N] [--jobs J] [--variants LIST] [--levels LIST]
+//              [--series LIST] [--game-timeout S] [--workdir DIR] [--keep]
+//
+// Soaks the real engine binary in its console series loops. Every run starts
+// ENGINE as a child process in a fresh working directory (with a thessik.ini
+// for the depth and the settings variants), talks to it through pipes, plays
+// a series of games and quits it. Then every move the engine wrote to
+// games.txt is played again from the variant's start position against the
+// legal move list of the perft generator (the rules of src/movegen/perft.cpp).
+//
+// A failure is an illegal (or unlisted) move, a game longer than its series'
+// limit, an engine move count on stdout (" mline4") that differs from the
+// moves in games.txt, a missing games.txt or gameinfo.trc, a crash (end of
+// output or exit status other than 0 after "quit"), a sanitizer report on
+// stderr, or a hang (no game finished within the game timeout). The tool
+// exits 1 on any failure and keeps the working directories of failed runs.
+//
+//   --games N        games in all, spread over the runs (default 200)
+//   --jobs J         engine processes at once (default 12)
+//   --variants LIST  comma list of normal and the variant names, or "all"
+//   --levels LIST    dN: thessik.ini brute_force_depth N plus "sd N" (which
+//                    sets only the mate depth and clears the time levels);
+//                    stN: "st N"; cN: "level 0 1 0" and "time N00" (a game
+//                    in a minute with N seconds on the clock)  (default d3,c4)
+//   --series LIST    selfplay (one "selfplay" per game; after a game the
+//                    move limit ended, "new" and the "variant" again),
+//                    e16, e60, everplay (one everplay series stopped with the
+//                    "s" key after its games)  (default selfplay,e16)
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board.h"
+#include "board/position.h"
+#include "board/variants.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
+#include "movegen/perft.h"
+
+using Clock = std::chrono::steady_clock;
+
+static double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// ---- the variants ------------------------------------------------------------
+
+struct VariantInfo {
+    const char* name;     // the tool's name, also the variant_names entry
+    const char* command;  // what "variant" is given at the console
+    const char* ini_key;  // the thessik.ini request, nullptr for none
+};
+
+// The console's own variants come first; the rest are settings variants,
+// requested in thessik.ini and played through "variant fairy".
+static const VariantInfo variant_table[] = {
+    {"normal", "normal", nullptr},
+    {"knightmate", "knightmate", nullptr},
+    {"shatranj", "shatranj", nullptr},
+    {"fischerandom", "fischerandom", nullptr},
+    {"nocastle", "nocastle", nullptr},
+    {"wildcastle", "wildcastle", nullptr},
+    {"nightrider", "fairy", "variant_nightrider"},
+    {"chancellor", "fairy", "variant_chancellor"},
+    {"archbishop", "fairy", "variant_archbishop"},
+    {"knightwazir", "fairy", "variant_knight_as_wazir"},
+    {"knightferz", "fairy", "variant_knight_as_ferz"},
+    {"knightthessik", "fairy", "variant_knight_as_thessik"},
+    {"knightalfil", "fairy", "variant_knight_as_alfil"},
+    {"extinct", "fairy", "variant_extinct"},
+    {"gridchess", "fairy", "variant_gridchess"},
+    {"rooksquare", "fairy", "variant_rooksquare"},
+};
+
+static const VariantInfo* find_variant(const std::string& name) {
+    for (const VariantInfo& v : variant_table)
+        if (name == v.name) return &v;
+    return nullptr;
+}
+
+// ---- the checker (the core's global state: one thread at a time) ------------
+
+static std::mutex core_mutex;
+
+// Runs `f` with the tool's standard output sent to /dev/null (the variant
+// selection prints its message).
+template <class F>
+static void quietly(F f) {
+    fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
+    f();
+    fflush(stdout);
+    if (saved >= 0) dup2(saved, STDOUT_FILENO);
+    if (saved >= 0) close(saved);
+    if (null_fd >= 0) close(null_fd);
+}
+
+// Sets up the variant and its start position at ply 0, as thessik-perft does.
+static bool set_up_variant(const char* name) {
+    bool ok = true;
+    quietly([&] {
+        reset_board();
+        reset_variants();
+        reset_attack();
+        reset_movegen();
+        if (std::strcmp(name, "normal") != 0) {
+            int* request = variant_request(name);
+            if (request == nullptr) {
+                ok = false;
+                return;
+            }
+            *request = 1;
+            select_variant();
+        }
+        build_tab_dir();
+        std::snprintf(xxx, sizeof xxx, "%s", variant_start_position());
+        ok = make_array_ply_zero();
+        ply = 0;
+    });
+    return ok;
+}
+
+struct LegalMove {
+    int8_t from, code;  // the list entry: from square and to square or promotion code
+    int8_t to;          // the real target square
+    char letter;        // the promotion letter (men_letter), ' ' for none
+};
+
+static bool attacked_by_other_side(int s) {
+    return wh_bl > 0 ? attack_b_min[s] != NO_BLACK_ATTACK : attack_w_min[s] != NO_WHITE_ATTACK;
+}
+
+// The perft generator's legality test of the move just made.
+static bool last_move_legal() {
+    checking_direction1 = checking_direction2 = 0;
+    gen_moves_mode = MODE_FULL;
+    generate_moves();
+    if (make2_move_status == 1) {
+        make2_move_status = 0;
+        return false;
+    }
+    return true;
+}
+
+// The legal moves of the side to move at ply 0, by perft's rules: the
+// generation after a move, castling through attack dropped, every promotion
+// piece, and the king-capture test after each move. False when the side not
+// to move is in check (an impossible position). `in_check` as the
+// generation reports it.
+static bool legal_moves(std::vector<LegalMove>& out, bool& in_check) {
+    out.clear();
+    ply = 0;
+    in_check = generate_after_move() != 0;
+    if (make2_move_status == 1) {
+        make2_move_status = 0;
+        return false;
+    }
+    std::vector<std::pair<int8_t, int8_t>> list;
+    for (int i = 0; move_fr[0][i] != END_OF_MOVES && i < MOVE_ROW; i++) {
+        const int8_t fr = move_fr[0][i], to = move_to[0][i];
+        int8_t rook_from, rook_to;
+        if (sq[fr] == wh_bl * KING && castling_rook_move(fr, to, rook_from, rook_to)) {
+            const int step = to > fr ? 1 : -1;
+            bool legal = true;
+            for (int s = fr;; s += step) {
+                if (attacked_by_other_side(s)) legal = false;
+                if (s == to) break;
+            }
+            if (!legal) continue;
+        }
+        const bool queen_code = to == PROMO_DIAG9 || to == PROMO_STRAIGHT || to == PROMO_DIAG11;
+        list.push_back({fr, to});
+        if (queen_code && chess_variant != VARIANT_SHATRANJ &&
+            !(move_fr[0][i + 1] == fr && move_to[0][i + 1] == to + 1)) {
+            list.push_back({fr, static_cast<int8_t>(to + 1)});
+            list.push_back({fr, static_cast<int8_t>(to + 2)});
+        }
+    }
+    for (auto [fr, code] : list) {
+        LegalMove m{fr, code, code, ' '};
+        int8_t direction, man;
+        if (unpack_promotion(code, direction, man)) {
+            m.to = static_cast<int8_t>(fr + (sq[fr] > 0 ? 1 : -1) * direction);
+            m.letter = men_letter[man];
+        }
+        perft_make(fr, code);
+        const bool legal = last_move_legal();
+        perft_unmake();
+        if (legal) out.push_back(m);
+    }
+    ply = 0;
+    return true;
+}
+
+// Plays a listed move and makes its position the new ply 0.
+static void commit(const LegalMove& m) {
+    perft_make(m.from, m.code);
+    p[0] = p[1];
+    ply = 0;
+}
+
+// The position in the engine's own string form, the variant's letters.
+static std::string position_string() {
+    std::string s;
+    for (int r = 8; r >= 1; r--) {
+        int empty = 0;
+        for (int f = 1; f <= 8; f++) {
+            const int8_t code = sq[square_of(f, r)];
+            if (!is_man(code)) {
+                empty++;
+                continue;
+            }
+            if (empty > 0) s += static_cast<char>('0' + empty);
+            empty = 0;
+            const int kind = code < 0 ? -code : code;
+            char letter = kind == PAWN ? 'P' : men_letter[kind];
+            if (code < 0) letter = static_cast<char>(std::tolower(letter));
+            s += letter;
+        }
+        if (empty > 0) s += static_cast<char>('0' + empty);
+        s += '/';
+    }
+    s += wh_bl > 0 ? 'w' : 'b';
+    return s;
+}
+
+struct GameRecord {
+    std::vector<std::string> moves;
+};
+
+// The games of games.txt: the moves between two "[Event" lines.
+static std::vector<GameRecord> read_games(const std::string& text) {
+    std::vector<GameRecord> games;
+    size_t pos = 0;
+    for (;;) {
+        size_t start = text.find("[Event", pos);
+        if (start == std::string::npos) break;
+        size_t end = text.find("[Event", start + 6);
+        std::istringstream in(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        GameRecord g;
+        std::string word;
+        while (in >> word) {
+            const bool shaped = (word.size() == 4 || word.size() == 5) && word[0] >= 'a' &&
+                                word[0] <= 'h' && word[1] >= '1' && word[1] <= '8' &&
+                                word[2] >= 'a' && word[2] <= 'h' && word[3] >= '1' &&
+                                word[3] <= '8';
+            if (shaped) g.moves.push_back(word);
+        }
+        if (!g.moves.empty()) games.push_back(g);
+        if (end == std::string::npos) break;
+        pos = end;
+    }
+    return games;
+}
+
+struct CheckResult {
+    int games = 0, moves = 0;
+    int mates = 0, stalemates = 0, at_limit = 0, other_end = 0;
+    std::vector<std::string> failures;
+};
+
+// Replays every game; `limit` is the series' engine moves per game.
+static void check_games(const char* variant_name, const std::vector<GameRecord>& games, int limit,
+                        CheckResult& result) {
+    std::lock_guard<std::mutex> lock(core_mutex);
+    std::vector<LegalMove> legal;
+    for (size_t g = 0; g < games.size(); g++) {
+        if (!set_up_variant(variant_name)) {
+            result.failures.push_back(std::string("cannot set up variant ") + variant_name);
+            return;
+        }
+        const std::vector<std::string>& moves = games[g].moves;
+        result.games++;
+        if (static_cast<int>(moves.size()) > limit) {
+            result.failures.push_back(
+                "game " + std::to_string(g + 1) + " has " + std::to_string(moves.size()) +
+                " engine moves, more than the series' limit " + std::to_string(limit));
+        }
+        std::string played;
+        bool in_check = false;
+        bool failed = false;
+        for (size_t i = 0; i < moves.size(); i++) {
+            const std::string& text = moves[i];
+            const std::string before = position_string();
+            if (!legal_moves(legal, in_check)) {
+                result.failures.push_back(
+                    "game " + std::to_string(g + 1) + " ply " + std::to_string(i + 1) +
+                    ": the side not to move is in check in " + before + " (moves " + played + ")");
+                failed = true;
+                break;
+            }
+            const int8_t from = square_of(text[0] - 'a' + 1, text[1] - '0');
+            const int8_t to = square_of(text[2] - 'a' + 1, text[3] - '0');
+            const char letter = text.size() == 5 ? text[4] : ' ';
+            const LegalMove* found = nullptr;
+            for (const LegalMove& m : legal)
+                if (m.from == from && m.to == to && m.letter == letter) found = &m;
+            if (found == nullptr) {
+                std::string listed;
+                for (const LegalMove& m : legal) {
+                    listed += ' ';
+                    listed += file_letter(m.from);
+                    listed += rank_digit(m.from);
+                    listed += file_letter(m.to);
+                    listed += rank_digit(m.to);
+                    if (m.letter != ' ') listed += m.letter;
+                }
+                result.failures.push_back("ILLEGAL MOVE: game " + std::to_string(g + 1) + " ply " +
+                                          std::to_string(i + 1) + " " + text + " in " + before +
+                                          " (" + variant_name + ", moves from the start:" + played +
+                                          "; legal:" + listed + ")");
+                failed = true;
+                break;
+            }
+            commit(*found);
+            played += ' ';
+            played += text;
+            result.moves++;
+        }
+        if (failed) continue;
+        if (!legal_moves(legal, in_check)) continue;
+        if (legal.empty())
+            (in_check ? result.mates : result.stalemates)++;
+        else if (static_cast<int>(moves.size()) == limit)
+            result.at_limit++;
+        else
+            result.other_end++;
+    }
+}
+
+// ---- the engine as a child process --------------------------------------------
+
+struct RunSpec {
+    int index;
+    const VariantInfo* variant;
+    std::string level;   // d3, st1, c4
+    std::string series;  // selfplay, e16, e60, everplay
+    int games;
+};
+
+struct RunResult {
+    RunSpec spec;
+    CheckResult check;
+    double seconds = 0;
+    int engine_moves = 0;  // " mline4" on stdout
+    std::vector<std::string> failures;
+    std::vector<std::string> notes;
+    std::string dir;
+};
+
+static std::string engine_path;
+static std::string work_root;
+static double game_timeout = 300;
+static bool keep_dirs = false;
+static std::mutex print_mutex;
+
+class Engine {
+public:
+    explicit Engine(const std::string& dir) : dir_(dir) {}
+    ~Engine() { stop(); }
+
+    bool start() {
+        int in_pipe[2], out_pipe[2];
+        if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) return false;
+        const std::string err_path = dir_ + "/stderr.txt";
+        log_.open(dir_ + "/stdout.txt");
+        sent_.open(dir_ + "/commands.txt");
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            if (chdir(dir_.c_str()) != 0) _exit(126);
+            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(in_pipe[0], STDIN_FILENO);
+            dup2(out_pipe[1], STDOUT_FILENO);
+            if (err >= 0) dup2(err, STDERR_FILENO);
+            execl(engine_path.c_str(), engine_path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in_pipe[0]);
+        close(out_pipe[1]);
+        in_ = in_pipe[1];
+        out_ = out_pipe[0];
+        return true;
+    }
+
+    void send(const std::string& text) {
+        sent_ << text << std::flush;
+        const char* s = text.data();
+        size_t left = text.size();
+        while (left > 0 && in_ >= 0) {
+            ssize_t n = write(in_, s, left);
+            if (n <= 0) break;
+            s += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+
+    // Reads output until `done` is true of a line or `seconds` pass. False on
+    // a timeout or the end of the output (then `ended` is set).
+    template <class Pred>
+    bool wait_for(Pred done, double seconds) {
+        const auto start = Clock::now();
+        for (;;) {
+            if (ended_) return false;
+            while (!lines_.empty()) {
+                std::string line = lines_.front();
+                lines_.erase(lines_.begin());
+                if (done(line)) return true;
+            }
+            const double left = seconds - seconds_since(start);
+            if (left <= 0) return false;
+            pollfd pfd{out_, POLLIN, 0};
+            const int ready =
+                poll(&pfd, 1, static_cast<int>(left * 1000 < 200 ? left * 1000 : 200));
+            if (ready <= 0) continue;
+            char buf[65536];
+            const ssize_t n = read(out_, buf, sizeof buf);
+            if (n <= 0) {
+                ended_ = true;
+                if (!partial_.empty()) lines_.push_back(partial_);
+                partial_.clear();
+                while (!lines_.empty()) {
+                    std::string line = lines_.front();
+                    lines_.erase(lines_.begin());
+                    if (done(line)) return true;
+                }
+                return false;
+            }
+            log_.write(buf, n);
+            for (ssize_t i = 0; i < n; i++) {
+                if (buf[i] == '\n') {
+                    scan(partial_);
+                    lines_.push_back(partial_);
+                    partial_.clear();
+                } else {
+                    partial_ += buf[i];
+                }
+            }
+        }
+    }
+
+    bool ended() const { return ended_; }
+
+    // Waits for the exit; -1 when it does not come within `seconds`.
+    int wait_exit(double seconds, std::string& how) {
+        if (pid_ <= 0) return -1;
+        if (in_ >= 0) close(in_);
+        in_ = -1;
+        const auto start = Clock::now();
+        for (;;) {
+            // drain the output so that the engine never blocks on a full pipe
+            wait_for([](const std::string&) { return false; }, 0.1);
+            int status = 0;
+            const pid_t w = waitpid(pid_, &status, WNOHANG);
+            if (w == pid_) {
+                pid_ = -1;
+                if (WIFEXITED(status)) {
+                    how = "exit status " + std::to_string(WEXITSTATUS(status));
+                    return WEXITSTATUS(status);
+                }
+                how = "killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                      strsignal(WTERMSIG(status)) + ")";
+                return 1000 + WTERMSIG(status);
+            }
+            if (seconds_since(start) > seconds) {
+                how = "no exit";
+                return -1;
+            }
+        }
+    }
+
+    void stop() {
+        if (in_ >= 0) close(in_);
+        in_ = -1;
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        if (out_ >= 0) close(out_);
+        out_ = -1;
+    }
+
+    int mline4 = 0;           // engine moves of the series
+    int game_over_texts = 0;  // "Oh, the game is over"
+    double everplay_games = 0;
+    std::string game_moves;  // the current game's engine moves as stdout shows them
+
+private:
+    // The move of a thinking line ("3 -196 6 5775 Qb7xf3 ...") or of an
+    // info line ("info depth 4 ... pv Qd1-h5"), as "b7f3"; "" for none.
+    static std::string thinking_move(const std::string& line) {
+        int a, b, c, d;
+        char word[32];
+        const size_t pv = line.find(" pv ");
+        if (line.compare(0, 11, "info depth ") == 0 && pv != std::string::npos) {
+            if (sscanf(line.c_str() + pv + 4, "%31s", word) != 1) return "";
+        } else if (sscanf(line.c_str(), "%d %d %d %d %31s", &a, &b, &c, &d, word) != 5) {
+            return "";
+        }
+        std::string m;
+        for (const char* w = word; *w != 0; w++) {
+            if ((*w >= 'a' && *w <= 'h') || (*w >= '1' && *w <= '8'))
+                m += *w;
+            else if (*w >= 'A' && *w <= 'Z' && m.size() == 4)
+                m += *w;
+        }
+        if (m.size() >= 4) return m;
+        // a root without a best move shows its placeholder squares
+        return std::strchr(word, '/') != nullptr ? std::string("?") + word : "";
+    }
+
+    void scan(const std::string& line) {
+        const std::string move = thinking_move(line);
+        if (!move.empty()) last_move_ = move;
+        if (line.find("Ready for a new game") != std::string::npos ||
+            line.find("computer mates") != std::string::npos)
+            game_moves.clear();
+        for (size_t at = line.find(" mline4"); at != std::string::npos;
+             at = line.find(" mline4", at + 1)) {
+            mline4++;
+            game_moves += " " + last_move_;
+        }
+        for (size_t at = line.find("Oh, the game is over"); at != std::string::npos;
+             at = line.find("Oh, the game is over", at + 1))
+            game_over_texts++;
+        const size_t e = line.find("Everplay score - white:");
+        if (e != std::string::npos) {
+            double w = 0, b = 0;
+            if (sscanf(line.c_str() + e, "Everplay score - white: %lf black: %lf", &w, &b) == 2)
+                everplay_games = w + b;
+        }
+    }
+    std::string dir_;
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    bool ended_ = false;
+    std::string partial_, last_move_;
+    std::vector<std::string> lines_;
+    std::ofstream log_, sent_;
+};
+
+static std::string read_file(const std::string& path, bool& exists) {
+    std::ifstream in(path, std::ios::binary);
+    exists = static_cast<bool>(in);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+static int series_limit(const std::string& series) {
+    if (series == "e16") return 16;
+    if (series == "e60") return 60;
+    return 160;
+}
+
+static int level_depth(const std::string& level) {
+    return level[0] == 'd' ? std::atoi(level.c_str() + 1) : 0;
+}
+
+static std::string level_commands(const std::string& level) {
+    if (level[0] == 'd') return "sd " + level.substr(1) + "\n";
+    if (level.compare(0, 2, "st") == 0) return "st " + level.substr(2) + "\n";
+    return "level 0 1 0\ntime " + std::to_string(100 * std::atoi(level.c_str() + 1)) + "\n";
+}
+
+static void run_one(RunResult& r) {
+    const RunSpec& s = r.spec;
+    const auto started = Clock::now();
+    char name[64];
+    std::snprintf(name, sizeof name, "/run-%03d-%s-%s-%s", s.index, s.variant->name,
+                  s.level.c_str(), s.series.c_str());
+    r.dir = work_root + name;
+    mkdir(r.dir.c_str(), 0755);
+    {
+        std::ofstream ini(r.dir + "/thessik.ini");
+        const int depth = level_depth(s.level);
+        if (depth > 0) ini << "*brute_force_depth " << depth << "\n";
+        if (s.variant->ini_key != nullptr) ini << "*" << s.variant->ini_key << " 1\n";
+    }
+    auto fail = [&](const std::string& what) { r.failures.push_back(what); };
+
+    Engine e(r.dir);
+    if (!e.start()) {
+        fail("cannot start " + engine_path);
+        return;
+    }
+    int ping = 0;
+    // Sends the lines and a ping, and waits for its pong.
+    auto sync = [&](const std::string& lines, double seconds) {
+        ping++;
+        const std::string pong = "pong " + std::to_string(ping);
+        e.send(lines + "ping " + std::to_string(ping) + "\n");
+        return e.wait_for(
+            [&](const std::string& line) { return line.compare(0, pong.size(), pong) == 0; },
+            seconds);
+    };
+    auto lost = [&](const std::string& what) {
+        fail((e.ended() ? "CRASH (end of output) " : "HANG (timeout) ") + what +
+             "; the game's engine moves on stdout:" + e.game_moves);
+    };
+
+    bool alive = sync(std::string("variant ") + s.variant->command + "\n" + level_commands(s.level),
+                      game_timeout);
+    if (!alive) lost("while setting up");
+    const int limit = series_limit(s.series);
+    if (alive && s.series == "selfplay") {
+        for (int g = 0; g < s.games && alive; g++) {
+            const int over = e.game_over_texts;
+            if (!sync("selfplay\n", game_timeout)) {
+                lost("in selfplay game " + std::to_string(g + 1));
+                alive = false;
+                break;
+            }
+            // A game stopped by the move limit is ended here, a game over
+            // sets up the next by itself. "new" returns to the settings'
+            // variant, as under xboard: the variant is given again.
+            if (e.game_over_texts == over &&
+                !sync(std::string("new\nvariant ") + s.variant->command + "\n" +
+                          level_commands(s.level),
+                      game_timeout)) {
+                lost("after selfplay game " + std::to_string(g + 1));
+                alive = false;
+            }
+        }
+    } else if (alive) {
+        e.send(s.series + "\n");
+        double last = 0;
+        auto progress = Clock::now();
+        while (alive && e.everplay_games + 0.5 < s.games) {
+            e.wait_for([&](const std::string&) { return e.everplay_games + 0.5 >= s.games; }, 1.0);
+            if (e.ended()) {
+                lost("in everplay after " + std::to_string(static_cast<int>(last + 0.5)) +
+                     " games");
+                alive = false;
+                break;
+            }
+            if (e.everplay_games > last + 0.5) {
+                last = e.everplay_games;
+                progress = Clock::now();
+            } else if (seconds_since(progress) > game_timeout) {
+                lost("in everplay game " + std::to_string(static_cast<int>(last + 1.5)));
+                alive = false;
+            }
+        }
+        if (alive && !sync("s\n", game_timeout)) {
+            lost("after the stop key of the everplay series");
+            alive = false;
+        }
+    }
+    if (alive) {
+        e.send("quit\n");
+        std::string how;
+        const int code = e.wait_exit(60, how);
+        if (code != 0) fail("CRASH: after quit the engine ended with " + how);
+    }
+    e.stop();
+    r.engine_moves = e.mline4;
+
+    bool exists = false;
+    const std::string err = read_file(r.dir + "/stderr.txt", exists);
+    if (err.find("Sanitizer") != std::string::npos ||
+        err.find("runtime error") != std::string::npos)
+        fail("SANITIZER REPORT on stderr:\n" + err.substr(0, 4000));
+    else if (!err.empty())
+        r.notes.push_back("stderr: " + err.substr(0, 500));
+
+    const std::string games_text = read_file(r.dir + "/games.txt", exists);
+    if (!exists) fail("no games.txt written");
+    read_file(r.dir + "/gameinfo.trc", exists);
+    if (!exists) fail("no gameinfo.trc written");
+
+    const std::vector<GameRecord> games = read_games(games_text);
+    check_games(s.variant->name, games, limit, r.check);
+    for (const std::string& f : r.check.failures) fail(f);
+    if (alive && r.check.failures.empty() && r.engine_moves != r.check.moves)
+        fail("RECORD: " + std::to_string(r.engine_moves) + " engine moves on stdout, " +
+             std::to_string(r.check.moves) + " in games.txt");
+    if (alive && r.check.games < s.games)
+        fail("RECORD: " + std::to_string(r.check.games) + " games in games.txt, " +
+             std::to_string(s.games) + " played");
+    r.seconds = seconds_since(started);
+
+    std::lock_guard<std::mutex> lock(print_mutex);
+    printf("run %3d %-13s %-4s %-8s %3d games %5d moves %7.1f s  %s\n", s.index, s.variant->name,
+           s.level.c_str(), s.series.c_str(), r.check.games, r.check.moves, r.seconds,
+           r.failures.empty() ? "ok" : "FAILED");
+    for (const std::string& f : r.failures) printf("    %s\n", f.c_str());
+    for (const std::string& n : r.notes) printf("    note: %s\n", n.c_str());
+    if (!r.failures.empty()) printf("    kept: %s\n", r.dir.c_str());
+    fflush(stdout);
+}
+
+static std::vector<std::string> split(const std::string& s) {
+    std::vector<std::string> out;
+    std::string item;
+    std::istringstream in(s);
+    while (std::getline(in, item, ','))
+        if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+static int usage() {
+    printf(
+        "usage: thessik-soak ENGINE [--games N] [--jobs J] [--variants LIST|all]\n"
+        "                    [--levels LIST] [--series LIST] [--game-timeout S]\n"
+        "                    [--workdir DIR] [--keep]\n"
+        "levels: dN (brute force depth N, \"sd N\"), stN (\"st N\"), cN (\"level 0 1 0\",\n"
+        "        \"time N00\"); series: selfplay, e16, e60, everplay\n"
+        "variants:");
+    for (const VariantInfo& v : variant_table) printf(" %s", v.name);
+    printf("\n");
+    return 2;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    int total_games = 200, jobs = 12;
+    std::vector<std::string> variants = {"all"}, levels = {"d3", "c4"},
+                             series = {"selfplay", "e16"};
+    std::string workdir = "/tmp";
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        const bool has = i + 1 < argc;
+        if (a == "--games" && has)
+            total_games = std::atoi(argv[++i]);
+        else if (a == "--jobs" && has)
+            jobs = std::atoi(argv[++i]);
+        else if (a == "--variants" && has)
+            variants = split(argv[++i]);
+        else if (a == "--levels" && has)
+            levels = split(argv[++i]);
+        else if (a == "--series" && has)
+            series = split(argv[++i]);
+        else if (a == "--game-timeout" && has)
+            game_timeout = std::atof(argv[++i]);
+        else if (a == "--workdir" && has)
+            workdir = argv[++i];
+        else if (a == "--keep")
+            keep_dirs = true;
+        else if (a[0] != '-' && engine_path.empty())
+            engine_path = a;
+        else
+            return usage();
+    }
+    if (engine_path.empty() || total_games < 1 || jobs < 1) return usage();
+    char resolved[4096];
+    if (realpath(engine_path.c_str(), resolved) == nullptr || access(resolved, X_OK) != 0) {
+        printf("soak: cannot run %s\n", engine_path.c_str());
+        return 2;
+    }
+    engine_path = resolved;
+
+    std::vector<const VariantInfo*> chosen;
+    for (const std::string& v : variants) {
+        if (v == "all") {
+            for (const VariantInfo& info : variant_table) chosen.push_back(&info);
+            continue;
+        }
+        const VariantInfo* info = find_variant(v);
+        if (info == nullptr) {
+            printf("soak: unknown variant %s\n", v.c_str());
+            return usage();
+        }
+        chosen.push_back(info);
+    }
+    for (const std::string& l : levels) {
+        const bool ok =
+            (l.size() > 1 && l[0] == 'd' && std::atoi(l.c_str() + 1) > 0) ||
+            (l.size() > 2 && l.compare(0, 2, "st") == 0 && std::atoi(l.c_str() + 2) > 0) ||
+            (l.size() > 1 && l[0] == 'c' && std::atoi(l.c_str() + 1) > 0);
+        if (!ok) {
+            printf("soak: unknown level %s\n", l.c_str());
+            return usage();
+        }
+    }
+    for (const std::string& s : series) {
+        if (s != "selfplay" && s != "e16" && s != "e60" && s != "everplay") {
+            printf("soak: unknown series %s\n", s.c_str());
+            return usage();
+        }
+        for (const std::string& l : levels) {
+            // The stop key is read from the third iteration of a search on:
+            // below depth 3 an everplay series cannot be stopped at all.
+            if (s != "selfplay" && l[0] == 'd' && std::atoi(l.c_str() + 1) < 3) {
+                printf(
+                    "soak: everplay series (%s) need a depth of 3 or more, not %s: the\n"
+                    "engine reads the stop key only from the third iteration on\n",
+                    s.c_str(), l.c_str());
+                return 2;
+            }
+        }
+    }
+
+    // One run per variant, level and series; the games spread over them.
+    std::vector<RunResult> runs;
+    const size_t combos = chosen.size() * levels.size() * series.size();
+    int index = 0;
+    for (const VariantInfo* v : chosen)
+        for (const std::string& l : levels)
+            for (const std::string& s : series) {
+                const int games = static_cast<int>(total_games / combos) +
+                                  (static_cast<size_t>(index) < total_games % combos ? 1 : 0);
+                if (games < 1) continue;
+                RunResult r;
+                r.spec = RunSpec{index + 1, v, l, s, games};
+                runs.push_back(r);
+                index++;
+            }
+
+    std::string root = workdir + "/thessik-soak-XXXXXX";
+    if (mkdtemp(root.data()) == nullptr) {
+        printf("soak: cannot create a directory in %s\n", workdir.c_str());
+        return 2;
+    }
+    work_root = root;
+    signal(SIGPIPE, SIG_IGN);
+    setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1", 0);
+    setenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1", 0);
+    printf("soak: %s, %zu runs, %d games, %d jobs, in %s\n", engine_path.c_str(), runs.size(),
+           total_games, jobs, work_root.c_str());
+    fflush(stdout);
+
+    const auto started = Clock::now();
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int j = 0; j < jobs; j++)
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < runs.size(); i = next++) run_one(runs[i]);
+        });
+    for (std::thread& t : workers) t.join();
+    const double seconds = seconds_since(started);
+
+    // figures per variant and level, per series, and in all
+    struct Figures {
+        int games = 0, moves = 0, failures = 0, mates = 0, stalemates = 0, limit = 0, other = 0;
+        double seconds = 0;
+    };
+    std::map<std::string, Figures> by_variant_level, by_series;
+    Figures all;
+    auto add = [](Figures& f, const RunResult& r) {
+        f.games += r.check.games;
+        f.moves += r.check.moves;
+        f.failures += static_cast<int>(r.failures.size());
+        f.mates += r.check.mates;
+        f.stalemates += r.check.stalemates;
+        f.limit += r.check.at_limit;
+        f.other += r.check.other_end;
+        f.seconds += r.seconds;
+    };
+    for (const RunResult& r : runs) {
+        char key[64];
+        std::snprintf(key, sizeof key, "%-13s %-4s", r.spec.variant->name, r.spec.level.c_str());
+        add(by_variant_level[key], r);
+        add(by_series[r.spec.series], r);
+        add(all, r);
+    }
+    printf("\n%-18s %6s %7s %8s %6s %6s %6s %6s %s\n", "variant level", "games", "moves", "run s",
+           "mates", "stale", "limit", "rule", "failures");
+    for (const auto& [key, f] : by_variant_level)
+        printf("%-18s %6d %7d %8.1f %6d %6d %6d %6d %d\n", key.c_str(), f.games, f.moves, f.seconds,
+               f.mates, f.stalemates, f.limit, f.other, f.failures);
+    printf("\n");
+    for (const auto& [key, f] : by_series)
+        printf("series %-11s %6d %7d %8.1f %6d %6d %6d %6d %d\n", key.c_str(), f.games, f.moves,
+               f.seconds, f.mates, f.stalemates, f.limit, f.other, f.failures);
+    printf(
+        "(mates, stale: games ending with no legal move; limit: at the series' move\n"
+        "limit; rule: ended by a draw rule, a variant's goal or the stop key)\n\n");
+
+    int failed_runs = 0;
+    for (const RunResult& r : runs) {
+        if (r.failures.empty()) {
+            if (!keep_dirs) {
+                const std::string cmd = "rm -rf '" + r.dir + "'";
+                if (std::system(cmd.c_str()) != 0)
+                    printf("soak: cannot remove %s\n", r.dir.c_str());
+            }
+            continue;
+        }
+        failed_runs++;
+        printf("FAILED run %d (%s %s %s), kept in %s:\n", r.spec.index, r.spec.variant->name,
+               r.spec.level.c_str(), r.spec.series.c_str(), r.dir.c_str());
+        for (const std::string& f : r.failures) printf("  %s\n", f.c_str());
+    }
+    if (failed_runs == 0 && !keep_dirs) rmdir(work_root.c_str());
+    if (failed_runs == 0) {
+        printf("soak: %d games %d moves %.0f s, no failure\n", all.games, all.moves, seconds);
+        return 0;
+    }
+    printf("soak: %d games %d moves %.0f s, %d failures in %d of %zu runs\n", all.games, all.moves,
+           seconds, all.failures, failed_runs, runs.size());
+    return 1;
+}
