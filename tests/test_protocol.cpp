@@ -38,7 +38,9 @@ Session run_session(const std::string& input,
     const std::string d = dir;
     std::ofstream(d + "/in.txt") << input;
     std::ofstream(d + "/thessik.ini") << settings;
-    const std::string command = "cd " + d + " && " + THESSIK_BINARY + " < in.txt > out.txt 2>&1";
+    // a bound for an engine that hangs
+    const std::string command =
+        "cd " + d + " && timeout 120 " + THESSIK_BINARY + " < in.txt > out.txt 2>&1";
     const int raw = std::system(command.c_str());
     std::stringstream out, record;
     out << std::ifstream(d + "/out.txt").rdbuf();
@@ -180,6 +182,38 @@ TEST(ProtocolSession, ConsoleGoAndSelfplay) {
     // at the console the move is written with its piece letter and "-"
     EXPECT_NE(s.output.find("\nmove  e2-e4 \n"), std::string::npos) << s.output;
     EXPECT_NE(s.output.find("\n Oh, the game is over...   "), std::string::npos);
+}
+
+// At depth 2 the search never reaches the third iteration, where it looks
+// for the stop key: the series reads it between its moves, and ends at the
+// end of the input, after which no key can come.
+TEST(ProtocolSession, SeriesAtALowDepthStopsOnTheKeyAndAtTheEndOfInput) {
+    const struct {
+        const char* input;
+        int status;
+    } cases[] = {{"s\ns\nquit\n", 0}, {"e2\ns\nquit\n", 0}, {"s\n", 1}, {"e2\n", 1}};
+    for (const auto& c : cases) {
+        const Session s = run_session(c.input);
+        EXPECT_EQ(s.status, c.status) << c.input;
+        EXPECT_EQ(s.output.find(" Oh, the game is over"), std::string::npos) << c.input;
+    }
+}
+
+// After a series stopped by the key the position is played on: the typed
+// reply is taken and the engine answers it with a legal move (a wrong side
+// to move had it play no move at all and corrupt the board).
+TEST(ProtocolSession, SeriesStoppedByTheKeyIsPlayedOn) {
+    const Session s = run_session("s\ns\ne7e5\nquit\n");
+    EXPECT_EQ(s.status, 0);
+    for (const char* fault : {"Looooo", "pili-error", "fr-is-wrong", "ingen brik"})
+        EXPECT_EQ(s.output.find(fault), std::string::npos) << fault << s.output;
+    std::istringstream record(s.record);
+    std::vector<std::string> moves;
+    for (std::string w; record >> w;)
+        if (w.size() == 4 && w[0] >= 'a' && w[0] <= 'h' && w[1] >= '1' && w[1] <= '8')
+            moves.push_back(w);
+    ASSERT_EQ(moves.size(), 3u) << s.record;
+    EXPECT_EQ(moves[1], "e7e5");
 }
 
 // ---- a front end that goes away --------------------------------------------------

@@ -366,12 +366,15 @@ static bool root_list_empty() {
 // What follows a game, a move or a series.
 enum class Next { CYCLE, READ_ON };
 
+// The engine has just moved, so `intern` already holds the side to move
+// negated; the root list is refreshed for the position now on the board,
+// against which the next typed move is matched.
 static void end_of_series() {
     info_out = saved_info_out;
     if (gi) fclose(gi);
     gi = nullptr;
-    intern = static_cast<int8_t>(-intern);
     gameplay = 0;
+    dummy_search_pass();
 }
 
 // The end of a game outside everplay: a new one is set up.
@@ -438,8 +441,10 @@ static Next engine_moves() {
         play_game_move(best_move_fr[0], best_move_to[0]);
         if (status != STATUS_SELFPLAY && status != STATUS_EVERPLAY) return Next::CYCLE;
         // A search that ended before its third iteration has not looked for
-        // the stop key: a series at a low depth is stopped here.
-        if (keyboard_stop == 0 && bioskey() != 0 && take_stop_key()) keyboard_stop = 1;
+        // the stop key: a series at a low depth is stopped here. At the end
+        // of the input no key can come, and the series ends too.
+        if (keyboard_stop == 0 && bioskey() != 0 && (take_stop_key() || input_has_ended()))
+            keyboard_stop = 1;
         if (series_move_limit > 0 && ++series_moves_in_all >= series_move_limit) keyboard_stop = 1;
         if (series_moves < evermoves_160 && (keyboard_stop == 0 || magic > 999)) {
             startmovetime = henttid();

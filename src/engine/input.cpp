@@ -178,6 +178,10 @@ FrontEndInput front_end_input() {
     return input_start == input_end ? FrontEndInput::NONE : FrontEndInput::OTHER;
 }
 
+bool input_has_ended() {
+    return input_ended && input_start == input_end;
+}
+
 void catch_sigint(int sig) {
     signal(sig, catch_sigint);
 }

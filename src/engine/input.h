@@ -36,6 +36,9 @@ enum class FrontEndInput {
 // counts there, its lines and its end wait for the command loop.
 FrontEndInput front_end_input();
 
+// True once the input has ended (or failed) and everything read is taken.
+bool input_has_ended();
+
 // Interrupt handler: re-installs itself, so an interrupt changes nothing.
 void catch_sigint(int sig);
 
