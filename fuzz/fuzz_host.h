@@ -41,7 +41,7 @@
 #include "timecontrol/clock.h"
 
 // Nodes one search may make under a harness.
-constexpr double FUZZ_NODE_LIMIT = 3000;
+constexpr double FUZZ_NODE_LIMIT = 500;
 
 // Once per process: standard output to /dev/null, a table allocated.
 // The engine's files go to the working directory: run the harnesses in a

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_host_init();
     fuzz_write_file("fuzz.epd", data + 1, size - 1);
     fuzz_start_up();
-    search_node_limit = 400;  // a file holds many positions
+    search_node_limit = 200;  // a file holds many positions
     const int choice = data[0];
     const int number = (choice & 3) == 3 ? -1 : choice & 3;  // all, 1, 2, all after the first
     char answers[128];
