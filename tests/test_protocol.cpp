@@ -394,6 +394,20 @@ TEST_F(LevelTest, LevelCommandsSetTheirLevels) {
     EXPECT_EQ(max_time, 12345);
 }
 
+TEST_F(LevelTest, HugeNumbersAreCutAndTheAllotmentStaysInRange) {
+    // 99999999 minutes once overflowed the allotment's arithmetic
+    command_level("0 99999999 0");
+    EXPECT_EQ(gameinxmin, 10000000);
+    command_time("-99999999999");
+    EXPECT_EQ(max_time, -10000000);
+    command_time("99999999999");
+    EXPECT_EQ(max_time, 10000000);
+    testing::internal::CaptureStdout();
+    time_allotment();
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(secprmove, 0);
+}
+
 class MoveTextTest : public ::testing::Test {
 protected:
     void SetUp() override { reset_search_modules(); }

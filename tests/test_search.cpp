@@ -319,6 +319,14 @@ TEST_F(SearchTest, TypedSKeyStopsTheSearchFromIterationThree) {
     reset_input();
 }
 
+TEST_F(SearchTest, RootWhereTheKingCanBeTakenHasNoMove) {
+    // Black to move can take the white king: searching it would take a
+    // king off the board; the position has no move, like a mate.
+    search_position("1k6/8/1Kr5/8/8/8/8/8/b", 3);
+    EXPECT_EQ(move_fr[0][0], END_OF_MOVES);
+    EXPECT_EQ(make2_move_status, 0);
+}
+
 TEST_F(SearchTest, ExtinctionInTwoPliesStillLeavesARootMove) {
     // Extinction chess, found by the soak: the e3 knight forks White's only
     // queen and only bishop, so every move loses a kind at ply 2. Such a

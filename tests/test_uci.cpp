@@ -344,6 +344,9 @@ TEST(UciSession, MalformedCommandsAreIgnoredAndNothingIsLost) {
           "setoption name UCI_Variant value bughouse", "setoption name UCI_Chess960 value maybe",
           "stop", "ponderhit", "debug on", "   "})
         send(c, bad);
+    // a line longer than the reader's buffer whose rest begins with a zero byte
+    send(c, std::string(20000, 'x') + std::string(1, '\0') + "rest");
+    send(c, std::string("ucinewgame") + std::string(1, '\0') + "rest");
     send(c, "position startpos moves e2e4 e7e5 e1e3 g1f3");
     send(c, "isready");
     ASSERT_EQ(wait_for(c, "readyok"), "readyok");

@@ -31,17 +31,16 @@ static_assert(sizeof(DANISH_LETTERS) == sizeof(men_letter), "one letter per piec
 // The next input line without its line end; a longer line is cut, its rest
 // discarded. False (and the end noted) when the input has ended.
 static bool read_menu_line(char* line) {
-    if (!read_input_line(line, MENU_LINE_SIZE)) {
+    const int read = read_input_line(line, MENU_LINE_SIZE);
+    if (read == 0) {
         line[0] = 0;
         menu_input_ended = true;
         return false;
     }
+    if (line[read - 1] != '\n') skipgarbage();
+    // the answer ends at its line end (or at a zero byte in it)
     size_t n = strlen(line);
-    if (n > 0 && line[n - 1] == '\n') {
-        line[--n] = 0;
-    } else {
-        skipgarbage();
-    }
+    if (n > 0 && line[n - 1] == '\n') line[--n] = 0;
     if (n > 0 && line[n - 1] == '\r') line[--n] = 0;
     return true;
 }
@@ -49,12 +48,12 @@ static bool read_menu_line(char* line) {
 void skipgarbage() {
     char piece[MENU_LINE_SIZE];
     for (;;) {
-        if (!read_input_line(piece, MENU_LINE_SIZE)) {
+        const int n = read_input_line(piece, MENU_LINE_SIZE);
+        if (n == 0) {
             menu_input_ended = true;
             return;
         }
-        size_t n = strlen(piece);
-        if (n > 0 && piece[n - 1] == '\n') return;
+        if (piece[n - 1] == '\n') return;
     }
 }
 

@@ -214,16 +214,16 @@ static void choose_file() {
 // The next line of the file into xxx without its line end; the rest of a
 // longer line is skipped. False at the end of the file.
 static bool read_test_line(FILE* file) {
-    char line[TEST_LINE_LENGTH + 1];
+    // cleared first: a zero byte in the line must not hide its line end
+    char line[TEST_LINE_LENGTH + 1] = {};
     if (fgets(line, sizeof line, file) == nullptr) return false;
-    size_t n = strlen(line);
-    if (n > 0 && line[n - 1] == '\n') {
-        line[--n] = 0;
-    } else {
+    if (memchr(line, '\n', sizeof line) == nullptr) {
         int c;
         while ((c = fgetc(file)) != EOF && c != '\n') {
         }
     }
+    size_t n = strlen(line);
+    if (n > 0 && line[n - 1] == '\n') line[--n] = 0;
     if (n > 0 && line[n - 1] == '\r') line[--n] = 0;
     strlcpy(xxx, line);
     return true;

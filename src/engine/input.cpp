@@ -59,7 +59,7 @@ static int peek_input_char() {
     return static_cast<unsigned char>(input_buffer[input_start]);
 }
 
-bool read_input_line(char* line, int size) {
+int read_input_line(char* line, int size) {
     int n = 0;
     while (n < size - 1) {
         int c = next_input_char();
@@ -68,7 +68,7 @@ bool read_input_line(char* line, int size) {
         if (c == '\n') break;
     }
     line[n] = 0;
-    return n > 0;
+    return n;
 }
 
 static bool is_blank(int c) {

@@ -5,8 +5,10 @@
 // ---- functions -----------------------------------------------------------
 
 // Reads one line of at most size-1 characters, the line end included when
-// it fits (a longer line is returned in pieces). False at end of input.
-bool read_input_line(char* line, int size);
+// it fits (a longer line is returned in pieces), and a terminating zero.
+// Returns the number of characters read (zero bytes of the input count
+// too), 0 at end of input.
+int read_input_line(char* line, int size);
 
 // Reads one whitespace-delimited word of at most size-1 characters (the rest
 // of a longer word is skipped). False at end of input.

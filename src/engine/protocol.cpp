@@ -43,12 +43,19 @@ void print_features() {
     printf("feature done=1\n");
 }
 
+// Larger numbers are no level or clock of a game (ten million minutes or
+// centiseconds); they are cut to this so that the clock's arithmetic stays
+// in range.
+static constexpr long LEVEL_NUMBER_LIMIT = 10000000;
+
 // Reads an integer from `args`; false (and `value` unchanged) when none.
 static bool read_number(const char*& args, int32_t& value) {
     char* end = nullptr;
-    const long v = strtol(args, &end, 10);
+    long v = strtol(args, &end, 10);
     if (end == args) return false;
     args = end;
+    if (v > LEVEL_NUMBER_LIMIT) v = LEVEL_NUMBER_LIMIT;
+    if (v < -LEVEL_NUMBER_LIMIT) v = -LEVEL_NUMBER_LIMIT;
     value = static_cast<int32_t>(v);
     return true;
 }

@@ -663,12 +663,12 @@ static int deferred_count;
 // One input line into `text`; the rest of a line too long for it is read
 // over. False at the end of input.
 static bool read_line(char* text) {
-    if (!read_input_line(text, UCI_LINE_SIZE)) return false;
-    const size_t n = strlen(text);
-    if (n > 0 && text[n - 1] != '\n') {
+    const int n = read_input_line(text, UCI_LINE_SIZE);
+    if (n == 0) return false;
+    if (text[n - 1] != '\n') {
         char rest[256];
-        while (read_input_line(rest, sizeof rest))
-            if (rest[strlen(rest) - 1] == '\n') break;
+        for (int k; (k = read_input_line(rest, sizeof rest)) > 0;)
+            if (rest[k - 1] == '\n') break;
     }
     return true;
 }

@@ -118,6 +118,14 @@ void gen_moves_ply_zero() {
         sel_ply_now = 0;
     }
     make_move_array_basis();
+    if (make2_move_status == 1) {
+        // The side to move can take the enemy king: no game reaches such a
+        // position, and a search of it would take a king off the board.
+        // It has no move, like a mate.
+        make2_move_status = 0;
+        move_fr[0][0] = END_OF_MOVES;
+        mobilitet[0] = realmoves[0] = 0;
+    }
     make_move_array_extra();
     drop_unsearchable_root_moves();
     king_in_check[0] =
