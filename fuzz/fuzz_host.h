@@ -132,7 +132,7 @@ inline void fuzz_start_up() {
     make_array_ply_zero();
     start_game_moves();
     search_node_limit = FUZZ_NODE_LIMIT;
-    series_move_limit = 8;
+    series_move_limit = 4;
 }
 
 // The end of one input: files the engine left open are closed.
