@@ -669,7 +669,7 @@ TEST_F(ClockTest, SpeedLinesAndAFailedTest) {
 
 namespace {
 
-TEST(HardStopTest, AnywhereInTheTreeOnceTheRootHasAScore) {
+TEST(HardStopTest, AnywhereInTheTree) {
     reset_clock();
     clear_levels();
     seconds_per_move = 2;  // hard limit 160 cs
@@ -681,8 +681,8 @@ TEST(HardStopTest, AnywhereInTheTreeOnceTheRootHasAScore) {
     tv_nodes = 10;  // read again only a few thousand nodes later
     EXPECT_EQ(hard_time_stop(), 0);
     tv_nodes = 5000;
-    most_recent_best_score = -30000;  // no root move has a score yet
-    EXPECT_EQ(hard_time_stop(), 0);
+    most_recent_best_score = -30000;  // also before a root move has its score
+    EXPECT_EQ(hard_time_stop(), 1);
     tv_nodes = 10000;
     most_recent_best_score = 12;
     timemovestart = henttid() - 100;

@@ -319,6 +319,19 @@ TEST_F(SearchTest, TypedSKeyStopsTheSearchFromIterationThree) {
     reset_input();
 }
 
+TEST_F(SearchTest, LimitBeforeAnyRootScorePlaysTheFirstRootMove) {
+    // Without iterations the first root move is searched to the full depth
+    // at once; a limit reached before it has its score must still leave a
+    // move to play (and end the search there).
+    iterativ = 0;
+    search_node_limit = 1000;
+    search_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R/w", 7);
+    EXPECT_LT(tv_nodes, 1000 + 100);
+    EXPECT_EQ(best_move_fr[0], move_fr[0][0]);
+    EXPECT_EQ(best_move_to[0], move_to[0][0]);
+    EXPECT_EQ(best_score[0], 0);
+}
+
 TEST_F(SearchTest, RootWhereTheKingCanBeTakenHasNoMove) {
     // Black to move can take the white king: searching it would take a
     // king off the board; the position has no move, like a mate.

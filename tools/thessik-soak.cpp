@@ -799,17 +799,6 @@ int main(int argc, char** argv) {
             printf("soak: unknown series %s\n", s.c_str());
             return usage();
         }
-        for (const std::string& l : levels) {
-            // The stop key is read from the third iteration of a search on:
-            // below depth 3 an everplay series cannot be stopped at all.
-            if (s != "selfplay" && l[0] == 'd' && std::atoi(l.c_str() + 1) < 3) {
-                printf(
-                    "soak: everplay series (%s) need a depth of 3 or more, not %s: the\n"
-                    "engine reads the stop key only from the third iteration on\n",
-                    s.c_str(), l.c_str());
-                return 2;
-            }
-        }
     }
 
     // One run per variant, level and series; the games spread over them.

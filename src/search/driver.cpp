@@ -506,9 +506,15 @@ static void evaluate_leaf() {
     undo_move();
 }
 
+static bool root_has_score() {
+    return most_recent_best_score != MATE_SCORE && most_recent_best_score != -MATE_SCORE;
+}
+
 // The hard time limit is reached: every move on the stack is taken back
 // (nothing half-searched goes into the table) and the root is closed with
-// the best move found so far.
+// the best move found so far. Before any root move has its score (a search
+// without iterations whose first move takes longer than the limit) that is
+// the first root move, at an even score.
 static Walk abandon_search() {
     const int32_t keep_swhash = swhash;
     swhash = 0;
@@ -518,6 +524,11 @@ static Walk abandon_search() {
     }
     swhash = keep_swhash;
     time_stop = 1;
+    if (!root_has_score() && move_fr[0][0] != END_OF_MOVES) {
+        best_move_fr[0] = move_fr[0][0];
+        best_move_to[0] = move_to[0][0];
+        most_recent_best_score = 0;
+    }
     best_score[0] = most_recent_best_score;
     move_pointer[0] = mobilitet[0];
     mark_nodesstop = '#';
@@ -525,8 +536,7 @@ static Walk abandon_search() {
 }
 
 static bool node_limit_reached() {
-    return search_node_limit > 0 && tv_nodes >= search_node_limit &&
-           most_recent_best_score != MATE_SCORE && most_recent_best_score != -MATE_SCORE;
+    return search_node_limit > 0 && tv_nodes >= search_node_limit;
 }
 
 // Nodes between two looks at the input under xboard, as for the hard stop.
@@ -549,7 +559,7 @@ static bool front_end_stop() {
     const bool stop =
         waiting == FrontEndInput::GONE || (waiting == FrontEndInput::MOVE_NOW && analyze_on == 0);
     // without a root score there is no move to play yet
-    return stop && most_recent_best_score != MATE_SCORE && most_recent_best_score != -MATE_SCORE;
+    return stop && root_has_score();
 }
 
 // One pass of the main loop on the current ply.

@@ -34,8 +34,8 @@ extern int32_t matelvl_score;                  // 30888, or the mate found at a 
 extern int8_t matelvl_fr, matelvl_to;
 extern int32_t nbm_iteration;  // iteration of the last new best root move
 extern int32_t undonr;         // call site of the last undo_move (diagnosis only)
-// 0, or the node count at which a search ends like at the hard time limit
-// (once the root has a score). Hosts that must bound every search set it:
+// 0, or the node count at which a search ends like at the hard time limit.
+// Hosts that must bound every search set it:
 // the fuzz harnesses and the soak runs.
 extern double search_node_limit;
 

@@ -346,7 +346,7 @@ int hard_time_stop() {
     if (tv_nodes < hard_check_at_nodes && hard_check_at_nodes - tv_nodes <= HARD_CHECK_NODES)
         return 0;
     hard_check_at_nodes = tv_nodes + HARD_CHECK_NODES;
-    if (no_root_score()) return 0;
+    // (without a root score the search plays its first root move)
     const double limit = hard_time_limit_cs();
     return limit >= 0 && henttid() - timemovestart >= limit ? 1 : 0;
 }
