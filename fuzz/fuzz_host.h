@@ -115,22 +115,7 @@ inline void fuzz_start_up() {
     ReadINIFile();
     apply_settings_quiet_depth();
     generate_hashkeys();
-    intern = 1;
-    reset_board();
-    reset_attack();
-    install_orthodox_descriptors();
-    chess_variant = VARIANT_ORTHODOX;
-    variant = 0;
-    is_castle_allowed();
-    status = STATUS_PLAY;
-    two_kings = 2 * men_value[KING];
-    new_game();
-    build_tab_dir();
-    filztrace = 0;
-    apply_settings_piece_values();
-    strlcpy(xxx, gem_xxx);
-    make_array_ply_zero();
-    start_game_moves();
+    set_up_first_game();
     search_node_limit = FUZZ_NODE_LIMIT;
     series_move_limit = 4;
 }

@@ -15,8 +15,10 @@
 #include "engine/input.h"
 #include "engine/protocol.h"
 #include "engine/uci.h"
+#include "engine/version.h"
 #include "eval/endgame.h"
 #include "eval/patterns.h"
+#include "movegen/attack.h"
 #include "movegen/movegen.h"
 #include "search/driver.h"
 #include "search/hash.h"
@@ -498,6 +500,34 @@ void play_a_game() {
         cycle = true;
         if (result == LineResult::ENGINE_MOVE) cycle = engine_moves() == Next::CYCLE;
     }
+}
+
+void set_up_first_game() {
+    intern = 1;
+    reset_board();
+    reset_attack();
+    install_orthodox_descriptors();
+    chess_variant = VARIANT_ORTHODOX;
+    variant = 0;
+    is_castle_allowed();
+
+    status = STATUS_PLAY;
+    two_kings = 2 * men_value[KING];
+
+    if (save_games == 0) turn_gamesaving_on();
+    new_game();
+
+    build_tab_dir();
+    filztrace = 0;
+
+    printf("\nThessik %s  %s  %s\n", THESSIK_VERSION, THESSIK_DATE, THESSIK_AUTHOR);
+
+    apply_settings_piece_values();
+    // The first game was set up with the compiled-in values: count its root
+    // material again in the values now in force.
+    strlcpy(xxx, gem_xxx);
+    make_array_ply_zero();
+    start_game_moves();
 }
 
 void quit_program(int exit_status) {

@@ -41,6 +41,11 @@ extern void (*quit_host)(int exit_status);
 // Ends the program ("quit", "exit", the menus' quit key).
 [[noreturn]] void quit_program(int exit_status);
 
+// The start-up once the settings are read and the table allocated: the
+// orthodox board, the record opened, the first game set up, the banner, and
+// the first position counted again in the settings' piece values.
+void set_up_first_game();
+
 // The command loop; returns only when standard input ends.
 void play_a_game();
 

@@ -3,15 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/board.h"
-#include "board/position.h"
-#include "board/variants.h"
-#include "console/display.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/input.h"
-#include "engine/version.h"
-#include "movegen/attack.h"
 #include "search/hash.h"
 #include "settings/settings.h"
 
@@ -28,32 +22,7 @@ int main() {
     allocate_hash();
     atexit(release_hash);  // "exit"/"quit" end the process from the loop
 
-    intern = 1;
-    reset_board();
-    reset_attack();
-    install_orthodox_descriptors();
-    chess_variant = VARIANT_ORTHODOX;
-    variant = 0;
-    is_castle_allowed();
-
-    status = STATUS_PLAY;
-    two_kings = 2 * men_value[KING];
-
-    if (save_games == 0) turn_gamesaving_on();
-    new_game();
-
-    build_tab_dir();
-    filztrace = 0;
-
-    printf("\nThessik %s  %s  %s\n", THESSIK_VERSION, THESSIK_DATE, THESSIK_AUTHOR);
-
-    apply_settings_piece_values();
-    // The first game was set up with the compiled-in values: count its root
-    // material again in the values now in force.
-    strlcpy(xxx, gem_xxx);
-    make_array_ply_zero();
-    start_game_moves();
-
+    set_up_first_game();
     play_a_game();
 
     if (save_games == 1) {
