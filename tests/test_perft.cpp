@@ -199,6 +199,31 @@ TEST_F(PerftTest, EveryPromotionPieceCounts) {
     EXPECT_EQ(perft(1), 6u);  // one promotion, to the ferz
 }
 
+TEST_F(PerftTest, LegalMoveListAgreesWithTheCount) {
+    const struct {
+        const char* position;
+        int count;  // -1: the side to move can take the king
+        bool in_check;
+    } cases[] = {
+        {"start", 20, false},
+        {"4k3/1P6/8/8/8/8/8/4K3/w", 9, false},               // every promotion piece
+        {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1", 23, false},    // no castling through f1
+        {"4r1k1/8/8/8/8/8/8/R3K2R w KQ - 0 1", 4, true},     // in check
+        {"1k6/8/1Kr5/8/8/8/8/8/b", -1, false},               // Black can take the king
+    };
+    for (const auto& c : cases) {
+        set_up("", c.position);
+        int8_t from[256], to[256];
+        bool in_check = false;
+        const int n = perft_legal_moves(from, to, 256, in_check);
+        EXPECT_EQ(n, c.count) << c.position;
+        if (n < 0) continue;
+        EXPECT_EQ(in_check, c.in_check) << c.position;
+        set_up("", c.position);
+        EXPECT_EQ(static_cast<uint64_t>(n), perft(1)) << c.position;
+    }
+}
+
 TEST_F(PerftTest, CastlingThroughAttackIsIllegal) {
     const PerftCase cases[] = {
         {"", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 1, 26},

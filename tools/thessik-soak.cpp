@@ -145,69 +145,24 @@ struct LegalMove {
     char letter;        // the promotion letter (men_letter), ' ' for none
 };
 
-static bool attacked_by_other_side(int s) {
-    return wh_bl > 0 ? attack_b_min[s] != NO_BLACK_ATTACK : attack_w_min[s] != NO_WHITE_ATTACK;
-}
-
-// The perft generator's legality test of the move just made.
-static bool last_move_legal() {
-    checking_direction1 = checking_direction2 = 0;
-    gen_moves_mode = MODE_FULL;
-    generate_moves();
-    if (make2_move_status == 1) {
-        make2_move_status = 0;
-        return false;
-    }
-    return true;
-}
-
-// The legal moves of the side to move at ply 0, by perft's rules: the
-// generation after a move, castling through attack dropped, every promotion
-// piece, and the king-capture test after each move. False when the side not
-// to move is in check (an impossible position). `in_check` as the
-// generation reports it.
+// The legal moves of the side to move at ply 0, by perft's rules. False
+// when the side not to move is in check (an impossible position).
 static bool legal_moves(std::vector<LegalMove>& out, bool& in_check) {
     out.clear();
     ply = 0;
-    in_check = generate_after_move() != 0;
-    if (make2_move_status == 1) {
-        make2_move_status = 0;
-        return false;
-    }
-    std::vector<std::pair<int8_t, int8_t>> list;
-    for (int i = 0; move_fr[0][i] != END_OF_MOVES && i < MOVE_ROW; i++) {
-        const int8_t fr = move_fr[0][i], to = move_to[0][i];
-        int8_t rook_from, rook_to;
-        if (sq[fr] == wh_bl * KING && castling_rook_move(fr, to, rook_from, rook_to)) {
-            const int step = to > fr ? 1 : -1;
-            bool legal = true;
-            for (int s = fr;; s += step) {
-                if (attacked_by_other_side(s)) legal = false;
-                if (s == to) break;
-            }
-            if (!legal) continue;
-        }
-        const bool queen_code = to == PROMO_DIAG9 || to == PROMO_STRAIGHT || to == PROMO_DIAG11;
-        list.push_back({fr, to});
-        if (queen_code && chess_variant != VARIANT_SHATRANJ &&
-            !(move_fr[0][i + 1] == fr && move_to[0][i + 1] == to + 1)) {
-            list.push_back({fr, static_cast<int8_t>(to + 1)});
-            list.push_back({fr, static_cast<int8_t>(to + 2)});
-        }
-    }
-    for (auto [fr, code] : list) {
-        LegalMove m{fr, code, code, ' '};
+    int8_t from[256], code[256];  // promotions listed piece by piece
+    const int n = perft_legal_moves(from, code, 256, in_check);
+    ply = 0;
+    if (n < 0) return false;
+    for (int i = 0; i < n; i++) {
+        LegalMove m{from[i], code[i], code[i], ' '};
         int8_t direction, man;
-        if (unpack_promotion(code, direction, man)) {
-            m.to = static_cast<int8_t>(fr + (sq[fr] > 0 ? 1 : -1) * direction);
+        if (unpack_promotion(code[i], direction, man)) {
+            m.to = static_cast<int8_t>(from[i] + (sq[from[i]] > 0 ? 1 : -1) * direction);
             m.letter = men_letter[man];
         }
-        perft_make(fr, code);
-        const bool legal = last_move_legal();
-        perft_unmake();
-        if (legal) out.push_back(m);
+        out.push_back(m);
     }
-    ply = 0;
     return true;
 }
 

@@ -216,6 +216,32 @@ uint64_t perft(int depth) {
     return count_list(depth);
 }
 
+int perft_legal_moves(int8_t* from, int8_t* to, int size, bool& in_check) {
+    if (ply >= MAXPLY - 1) return -1;
+    in_check = generate_after_move() != 0;
+    if (make2_move_status == 1) {
+        make2_move_status = 0;
+        return -1;
+    }
+    drop_illegal_castling();
+    int count = 0;
+    for (int i = 0; move_fr[ply][i] != END_OF_MOVES; i++) {
+        int8_t codes[3];
+        const int n = promotion_codes(i, codes);
+        for (int k = 0; k < n; k++) {
+            const int8_t f = move_fr[ply][i];
+            perft_make(f, codes[k]);
+            const bool legal = last_move_legal();
+            perft_unmake();
+            if (!legal || count == size) continue;
+            from[count] = f;
+            to[count] = codes[k];
+            count++;
+        }
+    }
+    return count;
+}
+
 static void print_square(int s) {
     printf("%c%c", file_letter(s), rank_digit(s));
 }

@@ -22,3 +22,10 @@ uint64_t perft(int depth);
 
 // Like `perft`, and prints every root move with its count ("e2e4: 20").
 uint64_t perft_divide(int depth);
+
+// The legal moves of the position at `ply` by these rules, as list entries
+// (from, to square or promotion code, every promotion piece listed), at
+// most `size` of them. Returns their number, or -1 when the side to move
+// can take the enemy king (no position of a game). `in_check` tells whether
+// the side to move is in check.
+int perft_legal_moves(int8_t* from, int8_t* to, int size, bool& in_check);
