@@ -334,6 +334,8 @@ TEST_F(SettingsTest, ValueConversion) {
     } cases[] = {
         {"*adjust_time 12abc", 12}, {"*adjust_time abc", 0}, {"*adjust_time -40", -40},
         {"*adjust_time +9", 9},     {"*adjust_time", 0},     {"*adjust_time\n\n", 0},
+        // cut at a hundred thousand: a random-moves weight of 2^31 overflowed the search
+        {"*adjust_time 3333333333333", 100000}, {"*adjust_time -100001", -100000},
     };
     for (const auto& c : cases) {
         reset_settings();
@@ -367,7 +369,7 @@ TEST_F(SettingsTest, OverlongWordsAreTruncatedSafely) {
     EXPECT_EQ(bishoppair, 25);
     EXPECT_EQ(wcentr, 13);
     EXPECT_EQ(wopen, 5);
-    EXPECT_EQ(time_adjust, INT32_MAX);  // saturates instead of overflowing
+    EXPECT_EQ(time_adjust, 100000);  // saturates instead of overflowing
 }
 
 TEST_F(SettingsTest, KeyTableOrderAndEmptyTail) {

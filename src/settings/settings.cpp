@@ -157,13 +157,19 @@ static constexpr const char* variant_name[INI_QUIET_EXPERIMENT] = {
 
 // ---- value conversion ----------------------------------------------------
 
-// Decimal conversion as atoi does it, but a number beyond the 32-bit range
-// saturates instead of being undefined.
+// No setting means anything beyond a hundred thousand (the largest, piece
+// values and the special values of magic_number, stay in the thousands);
+// larger values are cut there, so that the evaluation's and the search's
+// products of weights stay within 32 bits.
+static constexpr long long SETTING_LIMIT = 100000;
+
+// Decimal conversion as atoi does it, but a number beyond +-SETTING_LIMIT
+// saturates there (and nothing overflows).
 static int32_t ini_atoi(const char* text) {
     if (text == nullptr) return 0;
     long long v = strtoll(text, nullptr, 10);
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
+    if (v > SETTING_LIMIT) return SETTING_LIMIT;
+    if (v < -SETTING_LIMIT) return -SETTING_LIMIT;
     return static_cast<int32_t>(v);
 }
 
