@@ -176,6 +176,18 @@ TEST(ProtocolSession, AnalyzeEndsOnInputAndExitLeavesIt) {
     EXPECT_EQ(s.status, 0);
 }
 
+// After an analysis the engine plays on from the analysed position: the
+// side to move was left as if the other side were to move, and the engine
+// searched it and played no move at all.
+TEST(ProtocolSession, EngineMovesAfterAnAnalysis) {
+    const Session s = run_session("xboard\nprotover 2\nanalyze\nexit\nst 1\ngo\nquit\n");
+    EXPECT_EQ(s.status, 0);
+    const auto moves = lines_with(s.output, "move ");
+    ASSERT_EQ(moves.size(), 1u) << s.output;
+    EXPECT_TRUE(moves[0][6] == '2' || moves[0][6] == '1') << moves[0];  // a White move
+    EXPECT_EQ(s.output.find("Looooo"), std::string::npos) << s.output;
+}
+
 TEST(ProtocolSession, ConsoleGoAndSelfplay) {
     const Session s = run_session("go\ne7e5\ns\nquit\n", "*brute_force_depth 1\n");
     EXPECT_EQ(s.status, 0);

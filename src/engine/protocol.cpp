@@ -262,6 +262,10 @@ void command_analyze() {
     if (fp != nullptr) fclose(fp);
     fp = fopen("thessik.trc", "w");
     computer_and_display();
+    // The set-up left the side to move in `intern` for the search; between
+    // searches it holds the side to move negated, or the next engine
+    // search ("exit" then "go") searches the side that is not to move.
+    intern = static_cast<int8_t>(-wh_bl);
 }
 
 // ---- variants ----------------------------------------------------------------------
