@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "engine/engine.h"
 #include "engine/game.h"
 #include "movegen/attack.h"
 #include "search/driver.h"
@@ -45,14 +46,7 @@ static const char* const bench_positions[] = {
 
 // Start-up of the engine without the settings file and the command loop.
 static void start_engine() {
-    intern = 1;
-    reset_board();
-    reset_attack();
-    install_orthodox_descriptors();
-    chess_variant = VARIANT_ORTHODOX;
-    variant = 0;
-    is_castle_allowed();
-    two_kings = 2 * men_value[KING];
+    set_up_orthodox_board();
     build_tab_dir();
     apply_settings_piece_values();
 }

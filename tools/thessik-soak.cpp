@@ -305,7 +305,7 @@ static void check_games(const char* variant_name, const std::vector<GameRecord>&
 
 // ---- the engine as a child process --------------------------------------------
 
-struct RunSpec {
+struct RunPlan {
     int index;
     const VariantInfo* variant;
     std::string level;   // d3, st1, c4
@@ -314,7 +314,7 @@ struct RunSpec {
 };
 
 struct RunResult {
-    RunSpec spec;
+    RunPlan plan;
     CheckResult check;
     double seconds = 0;
     int engine_moves = 0;  // " mline4" on stdout
@@ -540,7 +540,7 @@ static std::string level_commands(const std::string& level) {
 }
 
 static void run_one(RunResult& r) {
-    const RunSpec& s = r.spec;
+    const RunPlan& s = r.plan;
     const auto started = Clock::now();
     char name[64];
     std::snprintf(name, sizeof name, "/run-%03d-%s-%s-%s", s.index, s.variant->name,
@@ -767,7 +767,7 @@ int main(int argc, char** argv) {
                                   (static_cast<size_t>(index) < total_games % combos ? 1 : 0);
                 if (games < 1) continue;
                 RunResult r;
-                r.spec = RunSpec{index + 1, v, l, s, games};
+                r.plan = RunPlan{index + 1, v, l, s, games};
                 runs.push_back(r);
                 index++;
             }
@@ -814,9 +814,9 @@ int main(int argc, char** argv) {
     };
     for (const RunResult& r : runs) {
         char key[64];
-        std::snprintf(key, sizeof key, "%-13s %-4s", r.spec.variant->name, r.spec.level.c_str());
+        std::snprintf(key, sizeof key, "%-13s %-4s", r.plan.variant->name, r.plan.level.c_str());
         add(by_variant_level[key], r);
-        add(by_series[r.spec.series], r);
+        add(by_series[r.plan.series], r);
         add(all, r);
     }
     printf("\n%-18s %6s %7s %8s %6s %6s %6s %6s %s\n", "variant level", "games", "moves", "run s",
@@ -843,8 +843,8 @@ int main(int argc, char** argv) {
             continue;
         }
         failed_runs++;
-        printf("FAILED run %d (%s %s %s), kept in %s:\n", r.spec.index, r.spec.variant->name,
-               r.spec.level.c_str(), r.spec.series.c_str(), r.dir.c_str());
+        printf("FAILED run %d (%s %s %s), kept in %s:\n", r.plan.index, r.plan.variant->name,
+               r.plan.level.c_str(), r.plan.series.c_str(), r.dir.c_str());
         for (const std::string& f : r.failures) printf("  %s\n", f.c_str());
     }
     if (failed_runs == 0 && !keep_dirs) rmdir(work_root.c_str());

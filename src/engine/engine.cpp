@@ -502,7 +502,7 @@ void play_a_game() {
     }
 }
 
-void set_up_first_game() {
+void set_up_orthodox_board() {
     intern = 1;
     reset_board();
     reset_attack();
@@ -510,9 +510,12 @@ void set_up_first_game() {
     chess_variant = VARIANT_ORTHODOX;
     variant = 0;
     is_castle_allowed();
-
-    status = STATUS_PLAY;
     two_kings = 2 * men_value[KING];
+}
+
+void set_up_first_game() {
+    set_up_orthodox_board();
+    status = STATUS_PLAY;
 
     if (save_games == 0) turn_gamesaving_on();
     new_game();

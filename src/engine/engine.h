@@ -41,6 +41,10 @@ extern void (*quit_host)(int exit_status);
 // Ends the program ("quit", "exit", the menus' quit key).
 [[noreturn]] void quit_program(int exit_status);
 
+// An empty board with the orthodox men's moves, orthodox chess selected and
+// White's side word set, as at start-up.
+void set_up_orthodox_board();
+
 // The start-up once the settings are read and the table allocated: the
 // orthodox board, the record opened, the first game set up, the banner, and
 // the first position counted again in the settings' piece values.

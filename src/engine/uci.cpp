@@ -712,10 +712,6 @@ static bool search_line(const char* text) {
     return false;
 }
 
-static bool root_has_score() {
-    return most_recent_best_score != MATE_SCORE && most_recent_best_score != -MATE_SCORE;
-}
-
 bool uci_poll_search() {
     if (!stop_asked) {
         if (go.nodes > 0 && tv_nodes >= go.nodes && !pondering) stop_asked = true;

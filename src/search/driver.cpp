@@ -506,7 +506,7 @@ static void evaluate_leaf() {
     undo_move();
 }
 
-static bool root_has_score() {
+bool root_has_score() {
     return most_recent_best_score != MATE_SCORE && most_recent_best_score != -MATE_SCORE;
 }
 

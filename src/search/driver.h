@@ -70,5 +70,9 @@ void gen_moves_ply_zero();
 // Brings the next move of the current ply to move_pointer[ply].
 void get_next_good_move();
 
+// Whether a root move has been searched to its end in this search (the
+// root score is no longer the start value): a stop now has a move to play.
+bool root_has_score();
+
 // Restores the start-up values of the search state (for tests).
 void reset_search();

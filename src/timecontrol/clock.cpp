@@ -252,12 +252,6 @@ double hard_time_limit_cs() {
     return share > 0 ? share : 0;
 }
 
-// The root has no score yet (no root move searched to its end): stopping
-// now would leave no move to play.
-static bool no_root_score() {
-    return most_recent_best_score == MATE_SCORE || most_recent_best_score == -MATE_SCORE;
-}
-
 // Whether the root test's percentage rules apply in this iteration.
 static bool root_test_applies() {
     if (iteration >= 5) return true;
@@ -273,7 +267,7 @@ int root_time_stop() {
     if (secprmove <= 0) return 0;
     const double used = henttid() - timemovestart;
     const double limit = hard_time_limit_cs();
-    if (limit >= 0 && !no_root_score()) {
+    if (limit >= 0 && root_has_score()) {
         if (used >= limit) return 1;
         // An iteration takes longer than all before it: one begun past half
         // the limit could not end in time, and a line of its first root
@@ -303,7 +297,7 @@ int root_time_stop() {
     if (!candidate) return 0;
     // a dropped score deserves more time, up to half as much again
     if (extended_search_this_iteration != 0 && max_time > 99 && pct <= 150) return 0;
-    if (no_root_score()) return 0;
+    if (!root_has_score()) return 0;
     return 1;
 }
 
@@ -323,7 +317,7 @@ int tree_time_stop() {
     if (secprmove <= 0 || ply != 1 || tv_nodes <= check_time_at_nodes) return 0;
     const double used = henttid() - timemovestart;
     check_time_at_nodes = tv_nodes + checkpoint_spacing(used);
-    if (no_root_score()) return 0;
+    if (!root_has_score()) return 0;
     const double limit = hard_time_limit_cs();
     if (limit >= 0 && used >= limit) return 1;
     if (iteration < 3) return 0;
