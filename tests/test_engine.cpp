@@ -202,24 +202,23 @@ TEST_F(DispatchTest, PlayStatusOfGoAndForce) {
     EXPECT_EQ(status, STATUS_PLAY);
 }
 
-TEST_F(DispatchTest, AnalysisModeKeepsTheProcessAlive) {
+TEST_F(DispatchTest, AnalysisModePlaysNoMoveAndExitLeavesIt) {
     analyze_on = 1;
     status = STATUS_FORCE;
     intern = 1;
     std::string out;
-    // "quit" is no command here: it is taken as a move and matches none.
-    EXPECT_EQ(dispatch("quit\n", &out), LineResult::NEW_CYCLE);
-    EXPECT_EQ(out, "\n\n");
-    EXPECT_EQ(analyze_on, 1);
-    // "new" only sets the side the engine computes for.
-    EXPECT_EQ(dispatch("new\n", &out), LineResult::NEW_CYCLE);
-    EXPECT_EQ(intern, -1);
+    // "go" plays no move in an analysis
+    EXPECT_EQ(dispatch("go\n", &out), LineResult::NEW_CYCLE);
     EXPECT_EQ(status, STATUS_FORCE);
-    EXPECT_EQ(analyze_on, 1);
     // "exit" leaves analysis mode and reads on.
     EXPECT_EQ(dispatch("exit\n", &out), LineResult::NEXT_LINE);
     EXPECT_EQ(out, "");
     EXPECT_EQ(analyze_on, 0);
+}
+
+TEST_F(DispatchTest, QuitEndsAnAnalysisToo) {
+    analyze_on = 1;
+    EXPECT_EXIT(dispatch("quit\n"), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DispatchTest, ExitAndQuitEndTheProcessWithZero) {

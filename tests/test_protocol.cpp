@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "console/display.h"
 #include "engine/engine.h"
 #include "engine/protocol.h"
 #include "search/driver.h"
@@ -32,7 +33,7 @@ struct Session {
 
 // Runs the engine on `input` in a fresh folder with a shallow search.
 Session run_session(const std::string& input,
-                    const std::string& settings = "*brute_force_depth 2\n") {
+                    const std::string& settings = "*brute_force_depth 2\n", int bound = 120) {
     char dir[] = "/tmp/thessik-xb-XXXXXX";
     if (mkdtemp(dir) == nullptr) return {-1, "", ""};
     const std::string d = dir;
@@ -40,7 +41,8 @@ Session run_session(const std::string& input,
     std::ofstream(d + "/thessik.ini") << settings;
     // a bound for an engine that hangs
     const std::string command =
-        "cd " + d + " && timeout 120 " + THESSIK_BINARY + " < in.txt > out.txt 2>&1";
+        "cd " + d + " && timeout " + std::to_string(bound) + " " + THESSIK_BINARY +
+        " < in.txt > out.txt 2>&1";
     const int raw = std::system(command.c_str());
     std::stringstream out, record;
     out << std::ifstream(d + "/out.txt").rdbuf();
@@ -171,9 +173,35 @@ TEST(ProtocolSession, PositionLoadedInTheMenusIsPlayed) {
 
 TEST(ProtocolSession, AnalyzeEndsOnInputAndExitLeavesIt) {
     // "analyze" searches until input waits; "exit" leaves analysis mode and
-    // "quit" ends the process.
-    const Session s = run_session("xboard\nprotover 2\nanalyze\nexit\nquit\n");
+    // "quit" ends the process, in analysis mode too.
+    for (const char* input : {"xboard\nprotover 2\nanalyze\nexit\nquit\n",
+                              "xboard\nprotover 2\nanalyze\nquit\n"})
+        EXPECT_EQ(run_session(input, "*brute_force_depth 2\n", 20).status, 0) << input;
+}
+
+// Leaving analysis puts the playing level back: after "sd 4" the analysis
+// level (depth 48, no clock) stayed in force and "go" never returned.
+TEST(ProtocolSession, ExitFromAnalysisRestoresThePlayingLevel) {
+    const Session s =
+        run_session("xboard\nprotover 2\nnew\nsd 4\nanalyze\nexit\ngo\nquit\n",
+                    "*brute_force_depth 4\n", 30);
     EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(lines_with(s.output, "move ").size(), 1u) << s.output;
+}
+
+// A finished position set up during an analysis is not analysed, and the
+// loop reads on (it once printed the game-over line without end and never
+// read "exit" or "quit").
+TEST(ProtocolSession, AnalysisOfAFinishedPositionWaitsForInput) {
+    for (const char* position : {"k7/8/8/8/8/8/8/7K b - - 0 1", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1",
+                                 "k7/8/1Q6/8/8/8/8/7K b - - 0 1"}) {
+        const Session s = run_session(std::string("xboard\nprotover 2\nanalyze\nsetboard ") +
+                                          position + "\nexit\nquit\n",
+                                      "*brute_force_depth 2\n", 20);
+        EXPECT_EQ(s.status, 0) << position;
+        EXPECT_EQ(s.output.find("game is over"), std::string::npos) << position;
+        EXPECT_LT(s.output.size(), 20000u) << position;
+    }
 }
 
 // After an analysis the engine plays on from the analysed position: the
@@ -404,6 +432,45 @@ TEST_F(LevelTest, LevelCommandsSetTheirLevels) {
     EXPECT_EQ(max_time, 12345);
     command_time("");  // a missing number leaves the clock
     EXPECT_EQ(max_time, 12345);
+}
+
+// The values of the search settings, to compare two of them.
+std::vector<double> fields(const SearchSettings& s) {
+    return {double(s.check_search), double(s.mate_search),   double(s.iterativ),
+            double(s.info_out),     double(s.mateinx),       double(s.swhash),
+            double(s.sel_delay0),   double(s.gameinxmin),    double(s.moves_inxmin),
+            double(s.min_forxmoves), double(s.Fischerstartmin), double(s.Fischersecmove),
+            double(s.seconds_per_move), s.secprmove,          double(s.last_iteration),
+            double(s.ant_sel_ply)};
+}
+
+// Every variable analysis mode changes is back at its playing value after
+// "exit", under each kind of level.
+TEST_F(LevelTest, AnalysisLeavesThePlayingLevelAsItWas) {
+    ensure_search_table();
+    const char* levels[] = {"sd 4", "st 7", "level 40 5 0", "level 0 2 12"};
+    for (const char* level : levels) {
+        reset_clock();
+        if (level[1] == 'd') command_sd(level + 3);
+        if (level[1] == 't') command_st(level + 3);
+        if (level[0] == 'l') command_level(level + 6);
+        command_time("4321");
+        last_iteration = 6;
+        check_search = 1;
+        const SearchSettings before = save_search_settings();
+        const int32_t time_before = max_time, depth_before = max_depth;
+        command_analyze();
+        EXPECT_EQ(analyze_on, 1) << level;
+        EXPECT_EQ(last_iteration, 48) << level;
+        EXPECT_EQ(secprmove + gameinxmin + moves_inxmin + Fischerstartmin + mateinx, 0) << level;
+        leave_analysis();
+        const SearchSettings after = save_search_settings();
+        EXPECT_EQ(fields(before), fields(after)) << level;
+        EXPECT_EQ(max_time, time_before) << level;
+        EXPECT_EQ(max_depth, depth_before) << level;
+        EXPECT_EQ(analyze_on, 0) << level;
+        EXPECT_EQ(discztrace, 0) << level;
+    }
 }
 
 TEST_F(LevelTest, HugeNumbersAreCutAndTheAllotmentStaysInRange) {

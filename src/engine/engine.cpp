@@ -87,6 +87,7 @@ static int saved_info_out;  // the menus' information level outside the loop
 static int series_moves;    // engine moves since the series began
 static int32_t series_moves_in_all;  // engine moves of every series, for series_move_limit
 static bool command_read;   // a command has been read since start-up
+static bool analysis_stopped;  // the last analysis was stopped by input
 
 // The rest of the line after its first word.
 static const char* arguments(const char* line) {
@@ -103,29 +104,31 @@ static LineResult other_word(bool passed_on);
 static LineResult run_command(Command command, const char* args) {
     switch (command) {
         case Command::GO:
+            // an analysis plays no move: it goes on
+            if (analyze_on) return LineResult::NEW_CYCLE;
             status = STATUS_PLAY;
             return LineResult::ENGINE_MOVE;
         case Command::EXIT:
             if (analyze_on) {
-                analyze_on = 0;
+                leave_analysis();
                 return LineResult::NEXT_LINE;
             }
             quit_program(0);
         case Command::QUIT:
-            if (analyze_on) return other_word(false);  // not a command in analysis mode
             quit_program(0);
-        case Command::NEW:
-            if (analyze_on) {
-                intern = -1;
-                return LineResult::NEW_CYCLE;
-            }
-            status = STATUS_PLAY;
+        case Command::NEW: {
+            // In analysis mode the new game's start position is analysed.
+            const int analysing = analyze_on;
+            analyze_on = 0;
+            status = analysing ? STATUS_FORCE : STATUS_PLAY;
             move_count = 0;
             select_settings_variant();
             new_game();
+            analyze_on = analysing;
             intern = -1;
             if (icc) printf("tellics say Thanks for playing me!\n");
             return LineResult::NEW_CYCLE;
+        }
         case Command::SETBOARD:
             command_setboard(args);
             return LineResult::NEW_CYCLE;
@@ -289,6 +292,10 @@ static LineResult other_word(bool passed_on) {
         printf("Error (unsupported variant): %s\n", name);
         return LineResult::NEW_CYCLE;
     }
+    if (analyze_on && strcmp(xxx, ".") == 0) {
+        print_analysis_status();
+        return LineResult::NEXT_LINE;
+    }
     if (xboard && !passed_on && is_silent_word(xxx)) return LineResult::NEXT_LINE;
 
     // A move is looked up among the legal moves of the root, which the
@@ -333,6 +340,12 @@ static bool read_commands(LineResult& result) {
         command_read = true;
         result = dispatch_line(line);
         if (result != LineResult::NEXT_LINE) return true;
+        // An analysis that input has stopped goes on once the input is
+        // answered.
+        if (analyze_on && analysis_stopped && bioskey() == 0) {
+            result = LineResult::NEW_CYCLE;
+            return true;
+        }
     }
 }
 
@@ -483,7 +496,13 @@ void play_a_game() {
     for (;;) {
         if (cycle) {
             dummy_search_pass();
-            if (game_over() == 1 || root_list_empty()) {
+            const bool over = game_over() == 1 || root_list_empty();
+            analysis_stopped = false;
+            // A position without a game left to play is not analysed: the
+            // loop waits for the next command.
+            if (analyze_on) {
+                if (!over) analysis_stopped = analysis_search();
+            } else if (over) {
                 if (status == STATUS_EVERPLAY) {
                     cycle = everplay_next_game() ? engine_moves() == Next::CYCLE : false;
                     continue;
@@ -554,6 +573,7 @@ void reset_engine() {
     series_moves_in_all = 0;
     series_move_limit = 0;
     command_read = false;
+    analysis_stopped = false;
     evermoves_160 = 160;
     w_ever = b_ever = 0;
 }

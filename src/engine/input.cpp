@@ -178,6 +178,22 @@ FrontEndInput front_end_input() {
     return input_start == input_end ? FrontEndInput::NONE : FrontEndInput::OTHER;
 }
 
+bool take_waiting_line(const char* word) {
+    if (input_ended || !input_is_live()) return false;
+    top_up_input();
+    int end = input_start;
+    while (end < input_end && input_buffer[end] != '\n') end++;
+    if (end == input_end) return false;  // no complete line waits
+    int last = end;
+    while (last > input_start && is_blank(input_buffer[last - 1])) last--;
+    int first = input_start;
+    while (first < last && is_blank(input_buffer[first])) first++;
+    const int length = static_cast<int>(strlen(word));
+    if (last - first != length || memcmp(input_buffer + first, word, length) != 0) return false;
+    input_start = end + 1;
+    return true;
+}
+
 bool input_has_ended() {
     return input_ended && input_start == input_end;
 }

@@ -38,6 +38,10 @@ enum class FrontEndInput {
 // counts there, its lines and its end wait for the command loop.
 FrontEndInput front_end_input();
 
+// Takes the first waiting line from a live input when it holds just
+// `word` (blanks around it allowed); false, and nothing taken, otherwise.
+bool take_waiting_line(const char* word);
+
 // True once the input has ended (or failed) and everything read is taken.
 bool input_has_ended();
 

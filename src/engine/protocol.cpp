@@ -239,33 +239,91 @@ void command_setboard(const char* args) {
     }
 }
 
+// ---- analysis ----------------------------------------------------------------------
+
+// What analysis mode changes, kept from "analyze" to "exit" so that the
+// game goes on at the level it had.
+namespace {
+struct PlayingLevel {
+    SearchSettings search;
+    int32_t max_time, max_depth, score_previous_move;
+    int32_t exitsolfound, printpreval, printhash, discztrace, filztrace;
+};
+}  // namespace
+static PlayingLevel playing_level;
+
 void command_analyze() {
+    if (analyze_on) return;  // the next cycle analyses the position again
+    playing_level = {save_search_settings(), max_time,     max_depth,  score_previous_move,
+                     exitsolfound,           printpreval,  printhash,  discztrace,
+                     filztrace};
+    clear_levels();
     max_time = 1000000;
     max_depth = 32;
-    secprmove = 0;
-    analyze_on = 1;
-    status = STATUS_FORCE;
     last_iteration = 48;
     check_search = 0;
-    run_test = 1;
-    mpc = 0;
+    info_out = 0;
+    analyze_on = 1;
+    status = STATUS_FORCE;
+    init_hash();
+}
+
+void leave_analysis() {
+    if (!analyze_on) return;
+    const PlayingLevel& l = playing_level;
+    restore_search_settings(l.search);
+    max_time = l.max_time;
+    max_depth = l.max_depth;
+    score_previous_move = l.score_previous_move;
+    exitsolfound = l.exitsolfound;
+    printpreval = l.printpreval;
+    printhash = l.printhash;
+    discztrace = l.discztrace;
+    filztrace = l.filztrace;
+    if (fp != nullptr) fclose(fp);
+    fp = nullptr;
+    analyze_on = 0;
+}
+
+bool analysis_search() {
+    secprmove = 0;
+    last_iteration = 48;
     score_previous_move = 0;
     exitsolfound = 0;
-    info_out = 0;
     printpreval = 1;
     printhash = 0;
+    // the first iterations of each analysis are traced
     discztrace = 22;
-    filztrace = 1, filtrc_error = scoresum = 0, unsolu = 0;
-    init_hash();
-    strlcpy(xxx, gem_xxx);
-    make_array_ply_zero();
+    filztrace = 1;
     if (fp != nullptr) fclose(fp);
     fp = fopen("thessik.trc", "w");
+    // between searches `intern` holds the side to move negated
+    intern = static_cast<int8_t>(-intern);
     computer_and_display();
-    // The set-up left the side to move in `intern` for the search; between
-    // searches it holds the side to move negated, or the next engine
-    // search ("exit" then "go") searches the side that is not to move.
-    intern = static_cast<int8_t>(-wh_bl);
+    intern = static_cast<int8_t>(-intern);
+    return keyboard_stop != 0;
+}
+
+void print_analysis_status() {
+    const int32_t used = static_cast<int32_t>(henttid() - timemovestart);
+    const int total = mobilitet[0] > 0 ? mobilitet[0] : 0;
+    int at = move_pointer[0] < total ? move_pointer[0] : total - 1;
+    if (at < 0) at = 0;
+    char move[8] = "";
+    if (total > 0) {
+        int8_t to = move_to[0][at];
+        int8_t step, man;
+        char promotion = 0;
+        const int8_t from = move_fr[0][at];
+        if (to > H8 && unpack_promotion(to, step, man)) {
+            to = static_cast<int8_t>(from + wh_bl * step);
+            promotion = static_cast<char>(men_letter[man] | 0x20);
+        }
+        snprintf(move, sizeof move, "%c%c%c%c%c", file_letter(from), rank_digit(from),
+                 file_letter(to), rank_digit(to), promotion);
+    }
+    printf("stat01: %d %.0f %d %d %d %s\n", used, tv_nodes, iteration, total - at - 1, total,
+           move);
 }
 
 // ---- variants ----------------------------------------------------------------------
@@ -393,7 +451,8 @@ void print_best_move_ply_zero() {
 
 bool announce_move() {
     compute_my_best_score();
-    if (variant == 0 && resign_on) {
+    // an analysis shows a move, it plays none: no draw offer, no resignation
+    if (variant == 0 && resign_on && !analyze_on) {
         bool late = mpc > 340;
         for (int m : {200, 220, 240, 260, 280, 300, 320}) late = late || mpc == m;
         bool hopeless_test = true;

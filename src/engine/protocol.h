@@ -36,8 +36,16 @@ bool command_draw();
 void command_setboard(const char* args);
 // "edit": the position set up square by square, until ".".
 void command_edit();
-// "analyze": one search of the last position set up, in analysis mode.
+// "analyze": analysis mode, at a level of its own, until "exit" puts the
+// playing level back. Each cycle of the command loop then analyses the
+// position on the board (analysis_search) until input arrives.
 void command_analyze();
+void leave_analysis();
+// One analysis of the position on the board; true when input ended it.
+bool analysis_search();
+// The status line "." asks for during an analysis: time, nodes, depth,
+// root moves left and in all, the root move being searched.
+void print_analysis_status();
 // "variant NAME": the variant of the game; false for a name not announced.
 bool command_variant(const char* args);
 

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/input.h"
+#include "engine/protocol.h"
 #include "engine/uci.h"
 #include "eval/eval.h"
 #include "eval/patterns.h"
@@ -547,13 +548,19 @@ static double front_end_poll_at_nodes = 0;
 // "quit" ends the program, "?" plays the best move so far, and when the
 // front end has gone (the input has ended or standard output has failed)
 // the search stops and the command loop then ends. Other lines wait for the
-// loop; in analysis mode only the front end's going counts here.
+// loop; in analysis mode every line but "." ends the search.
 static bool front_end_stop() {
     if (xboard == 0 || uci_mode || dummy_search == 1) return false;
     if (tv_nodes < front_end_poll_at_nodes &&
         front_end_poll_at_nodes - tv_nodes <= FRONT_END_POLL_NODES)
         return false;
     front_end_poll_at_nodes = tv_nodes + FRONT_END_POLL_NODES;
+    if (analyze_on == 1) {
+        // "." is answered in the search; any other line ends the analysis,
+        // so that the command loop answers it (a move starts a new one)
+        while (take_waiting_line(".")) print_analysis_status();
+        return front_end_input() != FrontEndInput::NONE;
+    }
     const FrontEndInput waiting = front_end_input();
     if (waiting == FrontEndInput::QUIT && analyze_on == 0) quit_program(0);
     const bool stop =
