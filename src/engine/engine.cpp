@@ -20,6 +20,7 @@
 #include "eval/patterns.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
+#include "record/pgn_record.h"
 #include "search/driver.h"
 #include "search/hash.h"
 #include "search/history.h"
@@ -122,6 +123,7 @@ static LineResult run_command(Command command, const char* args) {
             analyze_on = 0;
             status = analysing ? STATUS_FORCE : STATUS_PLAY;
             move_count = 0;
+            pgn_finish_game();  // while the game's variant is still in force
             select_settings_variant();
             new_game();
             analyze_on = analysing;
@@ -130,6 +132,7 @@ static LineResult run_command(Command command, const char* args) {
             return LineResult::NEW_CYCLE;
         }
         case Command::SETBOARD:
+            pgn_finish_game();
             command_setboard(args);
             return LineResult::NEW_CYCLE;
         case Command::PROTOVER:
@@ -147,6 +150,8 @@ static LineResult run_command(Command command, const char* args) {
             if (command_draw()) return LineResult::NEXT_LINE;
             return other_word(true);
         case Command::RESULT:
+            pgn_note_result_line(args);
+            pgn_finish_game();
             return LineResult::NEXT_LINE;
         case Command::FORCE:
             status = STATUS_FORCE;
@@ -282,6 +287,7 @@ static LineResult other_word(bool passed_on) {
         return LineResult::NEW_CYCLE;
     }
     if (strcmp(xxx, "edit") == 0) {
+        pgn_finish_game();
         command_edit();
         return LineResult::NEW_CYCLE;
     }
@@ -296,6 +302,7 @@ static LineResult other_word(bool passed_on) {
         print_analysis_status();
         return LineResult::NEXT_LINE;
     }
+    if (xboard && !passed_on && strcmp(xxx, "name") == 0) pgn_note_opponent_name(current_args);
     if (xboard && !passed_on && is_silent_word(xxx)) return LineResult::NEXT_LINE;
 
     // A move is looked up among the legal moves of the root, which the
@@ -309,6 +316,7 @@ static LineResult other_word(bool passed_on) {
         if ((mpc + 1) % 10 == 0) fprintf(pgn, "\n");
     }
     last_ply = 77;
+    pgn_note_opponent_move(from, to);
     play_game_move(from, to);
     intern = static_cast<int8_t>(-intern);
     if (status == STATUS_FORCE) return LineResult::NEW_CYCLE;
@@ -453,6 +461,7 @@ static Next engine_moves() {
         mainline();
         if (status == STATUS_SELFPLAY && series_moves % 8 == 0) printf("\n");
         record_engine_move();
+        pgn_note_engine_move(best_move_fr[0], best_move_to[0], false);
         play_game_move(best_move_fr[0], best_move_to[0]);
         if (status != STATUS_SELFPLAY && status != STATUS_EVERPLAY) return Next::CYCLE;
         // A search that ended before its third iteration has not looked for
@@ -553,6 +562,7 @@ void set_up_first_game() {
 }
 
 void quit_program(int exit_status) {
+    pgn_finish_game();
     if (quit_host != nullptr) quit_host(exit_status);
     exit(exit_status);
 }

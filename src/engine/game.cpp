@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/protocol.h"
 #include "movegen/movegen.h"
+#include "record/pgn_record.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/make_move.h"
@@ -32,6 +33,7 @@ void start_game_moves() {
 }
 
 void new_game() {
+    pgn_finish_game();
     if (analyze_on == 0) {
         compute_my_best_score();
         if (my_best_score > -29999 && my_best_score < 29999)

@@ -17,6 +17,7 @@
 #include "engine/version.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "record/pgn_record.h"
 #include "search/driver.h"
 #include "search/hash.h"
 #include "search/history.h"
@@ -471,6 +472,8 @@ bool announce_move() {
                 if (resigncounter == 3) {
                     printf("Thessik resigns\n");
                     printf("computer resigns\n");
+                    pgn_note_result(intern == 1 ? "0-1" : "1-0",
+                                    intern == 1 ? "White resigns" : "Black resigns");
                     return false;
                 }
             } else {
