@@ -71,6 +71,8 @@ TEST(ProtocolSession, FeaturesMovesAndReplies) {
         "feature time=1 pause=0 name=1 reuse=0 draw=1 analyze=1 setboard=1\n"
         "feature sigint=0 sigterm=0 ics=1\n"
         "feature variants=\"normal,knightmate,fairy,shatranj,fischerandom,nocastle,wildcastle\"\n"
+        "feature option=\"Use Book -check 0\"\n"
+        "feature option=\"Book File -file \"\n"
         "feature done=1\n";
     EXPECT_NE(s.output.find("> " + features), std::string::npos) << s.output;
     // no prompt under the front end, "accepted" draws no reply

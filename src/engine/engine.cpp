@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "book/book.h"
 #include "console/display.h"
 #include "console/menus.h"
 #include "engine/game.h"
@@ -303,6 +304,8 @@ static LineResult other_word(bool passed_on) {
         return LineResult::NEXT_LINE;
     }
     if (xboard && !passed_on && strcmp(xxx, "name") == 0) pgn_note_opponent_name(current_args);
+    if (xboard && !passed_on && strcmp(xxx, "option") == 0 && book_xboard_option(current_args))
+        return LineResult::NEXT_LINE;
     if (xboard && !passed_on && is_silent_word(xxx)) return LineResult::NEXT_LINE;
 
     // A move is looked up among the legal moves of the root, which the
@@ -461,7 +464,7 @@ static Next engine_moves() {
         mainline();
         if (status == STATUS_SELFPLAY && series_moves % 8 == 0) printf("\n");
         record_engine_move();
-        pgn_note_engine_move(best_move_fr[0], best_move_to[0], false);
+        pgn_note_engine_move(best_move_fr[0], best_move_to[0], book_move_played != 0);
         play_game_move(best_move_fr[0], best_move_to[0]);
         if (status != STATUS_SELFPLAY && status != STATUS_EVERPLAY) return Next::CYCLE;
         // A search that ended before its third iteration has not looked for

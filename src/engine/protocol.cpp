@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "book/book.h"
 #include "console/display.h"
 #include "console/testrun.h"
 #include "engine/engine.h"
@@ -41,6 +42,7 @@ void print_features() {
     printf("feature sigint=0 sigterm=0 ics=1\n");
     printf(
         "feature variants=\"normal,knightmate,fairy,shatranj,fischerandom,nocastle,wildcastle\"\n");
+    print_book_features();
     printf("feature done=1\n");
 }
 

@@ -24,6 +24,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "book/book.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/input.h"
@@ -213,6 +214,9 @@ static void send_identity() {
     }
     send("option name UCI_Variant type combo default normal%s", vars);
     send("option name UCI_Chess960 type check default false");
+    send("option name OwnBook type check default %s",
+         use_book != 0 && book_file[0] != 0 ? "true" : "false");
+    send("option name BookFile type string default %s", book_file[0] != 0 ? book_file : "<empty>");
     for (int k = 0; k < SPIN_OPTIONS; k++)
         send("option name %s type spin default %d min %d max %d", spin_ranges[k].name,
              spin_defaults[k], spin_min[k], spin_max[k]);
@@ -486,6 +490,12 @@ void uci_setoption(const char* args) {
             chess960 = on;
             apply_variant();
         }
+        return;
+    }
+    if (same_word(name, "BookFile") || same_word(name, "OwnBook")) {
+        // the file name is the whole rest of the line
+        book_option(same_word(name, "BookFile") ? "BookFile" : "OwnBook",
+                    strcmp(value, "<empty>") == 0 ? "" : value);
         return;
     }
     for (int k = 0; k < SPIN_OPTIONS; k++)

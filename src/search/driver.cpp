@@ -14,6 +14,7 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "book/book.h"
 #include "console/display.h"
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -651,6 +652,8 @@ static void finish(bool display) {
 
 void computer_and_display() {
     if (!set_up_search()) return finish(true);
+    // A game's search asks the opening book first.
+    if (book_move_for_search()) return finish(true);
     for (;;) {
         const Start start = start_iteration();
         if (start == Start::FINISH) return finish(true);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "board/board.h"
@@ -384,6 +385,23 @@ static void apply_ini_setting(int index, int32_t value) {
         echo_eval_setting(index);
 }
 
+char book_file[BOOK_FILE_SIZE] = "";
+int32_t use_book = 1;
+
+bool read_book_setting(const char* key, const char* value) {
+    if (strcmp(key, "book_file") == 0) {
+        snprintf(book_file, sizeof book_file, "%s", value);
+        printf("book file                    = %s\n", book_file[0] != 0 ? book_file : "none");
+        return true;
+    }
+    if (strcmp(key, "use_book") == 0) {
+        use_book = ini_atoi(value) != 0 ? 1 : 0;
+        printf("use book                     = %s\n", use_book != 0 ? "yes" : "no");
+        return true;
+    }
+    return false;
+}
+
 void SetINIKey(const char* key, const char* value) {
     int index = find_ini_key(key);
     if (index >= 0) apply_ini_setting(index, ini_atoi(value));
@@ -421,6 +439,7 @@ void ReadINIFile() {
         if (c != '*') continue;  // text outside the entries
         read_ini_word(f, key, INI_KEY_WORD_SIZE);
         read_ini_word(f, value, INI_VALUE_WORD_SIZE);
+        if (read_book_setting(key, value)) continue;
         int index = find_ini_key(key);
         if (index < 0) continue;
         SetINIKey(key, value);
@@ -448,6 +467,8 @@ void apply_settings_piece_values() {
 }
 
 void reset_settings() {
+    book_file[0] = 0;
+    use_book = 1;
     for (int i = INI_QUIET_EXPERIMENT; i < INI_KEY_USED; i++)
         if (ini_global[i] != nullptr) *ini_global[i] = ini_builtin[i];
     last_iteration = ini_builtin[INI_BRUTE_FORCE_DEPTH];

@@ -78,6 +78,15 @@ extern int32_t weightkingsaf;   // king_safety_weight, 14
 extern int32_t wrand;           // open_random_moves_weight, 0
 extern int32_t wpawn;           // pawn_structure_weight, 12
 extern int32_t resign_on;       // resign_in_lost_position, 1
+
+// The opening book, outside the key table: "*book_file NAME" (a file in
+// the Polyglot format; naming it switches the book on) and "*use_book 0|1".
+constexpr int BOOK_FILE_SIZE = 256;
+extern char book_file[BOOK_FILE_SIZE];  // "" for none
+extern int32_t use_book;                // 1
+
+// Applies a book key of the file; false for any other key.
+bool read_book_setting(const char* key, const char* value);
 extern int32_t time_adjust;     // adjust_time, 100
 
 // ---- functions -----------------------------------------------------------
