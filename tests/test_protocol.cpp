@@ -73,6 +73,7 @@ TEST(ProtocolSession, FeaturesMovesAndReplies) {
         "feature variants=\"normal,knightmate,fairy,shatranj,fischerandom,nocastle,wildcastle\"\n"
         "feature option=\"Use Book -check 0\"\n"
         "feature option=\"Book File -file \"\n"
+        "feature option=\"Search -combo *classic /// strong\"\n"
         "feature done=1\n";
     EXPECT_NE(s.output.find("> " + features), std::string::npos) << s.output;
     // no prompt under the front end, "accepted" draws no reply
@@ -144,6 +145,33 @@ TEST(ProtocolSession, TimeLevelsAnswerWithALegalMove) {
     ASSERT_EQ(moves.size(), 2u) << s.output;
     EXPECT_EQ(moves[0], "move h1g1 ");
     EXPECT_EQ(moves[1], "move h1h2 ");
+}
+
+TEST(ProtocolSession, SearchOptionPlaysWithTheStrongSearch) {
+    // The front end's option, and the settings key, choose the strong
+    // search: it mates at once in the first position, and under a clock
+    // level it answers with its thinking line and a move.
+    const struct {
+        const char* option;
+        const char* settings;
+    } choices[] = {
+        {"option Search=strong\n", "*brute_force_depth 4\n"},
+        {"", "*brute_force_depth 4\n*search_style 1\n"},
+    };
+    for (const auto& c : choices) {
+        const Session s = run_session(std::string("xboard\nprotover 2\n") + c.option +
+                                          "new\npost\nforce\n"
+                                          "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\ngo\n"
+                                          "force\nnew\nlevel 40 0:20 0\ntime 2000\notim 2000\n"
+                                          "go\nquit\n",
+                                      c.settings);
+        EXPECT_EQ(s.status, 0);
+        const std::vector<std::string> moves = lines_with(s.output, "move ");
+        ASSERT_EQ(moves.size(), 2u) << s.output;
+        EXPECT_EQ(moves[0], "move d1d8 ");
+        // thinking lines: depth, score, time, nodes and the line itself
+        EXPECT_FALSE(lines_with(s.output, "1 ").empty()) << s.output;
+    }
 }
 
 TEST(ProtocolSession, EditSetsUpThePositionSquareBySquare) {

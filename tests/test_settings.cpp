@@ -191,6 +191,9 @@ TEST_F(SettingsTest, EchoLinesOfSingleEntries) {
         {"*resign_in_lost_position 0", "resign in lost position      = no\n"},
         {"*queen_piece_value 2500", "queen piece value            = 2500\n"},
         {"*adjust_time 80", "adjust time value            = 80\n"},
+        // the classic search, the default, is not announced
+        {"*search_style 1", "search style                 = strong\n"},
+        {"*search_style 0", ""},
         {"*check_search_depth 4", ""},
         {"*selektiv_search_initiative 4", ""},
         {"*variant_pawnfreeze 1", ""},
@@ -376,7 +379,8 @@ TEST_F(SettingsTest, KeyTableOrderAndEmptyTail) {
     EXPECT_STREQ(iniKeys[0], "variant_nightrider");
     EXPECT_STREQ(iniKeys[11], "variant_pawnfreeze");
     EXPECT_STREQ(iniKeys[17], "depth_quiet");
-    EXPECT_STREQ(iniKeys[INI_KEY_USED - 1], "adjust_time");
+    EXPECT_STREQ(iniKeys[INI_KEY_USED - 2], "adjust_time");
+    EXPECT_STREQ(iniKeys[INI_KEY_USED - 1], "search_style");
     for (int i = INI_KEY_USED; i < INI_KEY_SLOTS; i++) EXPECT_EQ(iniKeys[i][0], 0) << i;
 }
 

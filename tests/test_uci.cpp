@@ -167,6 +167,7 @@ TEST(UciSession, StartLinesAndOnlyUciLinesFollow) {
         has("option name UCI_Variant type combo default normal var normal var knightmate "
             "var fairy var shatranj var fischerandom var nocastle var wildcastle"));
     EXPECT_TRUE(has("option name UCI_Chess960 type check default false"));
+    EXPECT_TRUE(has("option name Search type combo default classic var classic var strong"));
     // the settings file's values are the defaults
     EXPECT_TRUE(has("option name Brute Force Depth type spin default 5 min 1 max 48"));
     EXPECT_TRUE(has("option name Mobility Weight type spin default 25 min 0 max 200"));
@@ -407,6 +408,23 @@ protected:
         reset_engine();
     }
 };
+
+TEST_F(UciUnit, SearchOptionChoosesTheSearch) {
+    const struct {
+        const char* option;
+        int32_t style;
+    } cases[] = {
+        {"name Search value strong", SEARCH_STRONG},
+        {"name Search value nonsense", SEARCH_STRONG},  // an unknown value changes nothing
+        {"name search value classic", SEARCH_CLASSIC},
+        {"name Search value Strong", SEARCH_STRONG},
+    };
+    for (const auto& c : cases) {
+        uci_setoption(c.option);
+        EXPECT_EQ(search_style, c.style) << c.option;
+    }
+    search_style = SEARCH_CLASSIC;
+}
 
 TEST_F(UciUnit, ReplayedMovesGoThroughTheGameFlow) {
     uci_position("startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1");

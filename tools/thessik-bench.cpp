@@ -6,12 +6,16 @@
 // NODES depends only on what the search does: it is the same on every run
 // and machine, and a change of it marks a change of the search.
 //
-// Usage: thessik-bench [DEPTH]   (DEPTH is the brute-force depth, default 5)
+// Usage: thessik-bench [--search classic|strong] [DEPTH]
+// DEPTH is the brute-force depth of the classic search (default 5) or the
+// iteration depth of the strong search (default 9); each search has its
+// own signature.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/position.h"
@@ -24,6 +28,7 @@
 #include "search/search.h"
 #include "search/unmake.h"
 #include "settings/settings.h"
+#include "strong/search.h"
 
 // Openings, middlegames, endgames and some of the engine's own test positions.
 static const char* const bench_positions[] = {
@@ -52,9 +57,16 @@ static void start_engine() {
 }
 
 int main(int argc, char** argv) {
-    const int depth = argc > 1 ? std::atoi(argv[1]) : 5;
-    if (depth < 1 || depth > 20) {
-        fprintf(stderr, "usage: thessik-bench [DEPTH 1..20]\n");
+    bool strong = false;
+    int arg = 1;
+    if (argc > 2 && strcmp(argv[1], "--search") == 0) {
+        strong = strcmp(argv[2], "strong") == 0;
+        if (!strong && strcmp(argv[2], "classic") != 0) arg = argc;  // unknown search: usage
+        arg += 2;
+    }
+    const int depth = argc > arg ? std::atoi(argv[arg]) : strong ? 9 : 5;
+    if (depth < 1 || depth > 20 || argc > arg + 1) {
+        fprintf(stderr, "usage: thessik-bench [--search classic|strong] [DEPTH 1..20]\n");
         return 2;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
@@ -66,12 +78,14 @@ int main(int argc, char** argv) {
 
     allocate_hash();
     start_engine();
+    if (strong) search_style = SEARCH_STRONG;
 
     double total_nodes = 0;
     const auto start = std::chrono::steady_clock::now();
     for (const char* position : bench_positions) {
         init_hash();
         reset_killers();
+        if (strong) reset_strong();
         strlcpy(xxx, position);
         if (!make_array_ply_zero()) {
             fprintf(bench_out, "%s: rejected\n", position);

@@ -306,6 +306,10 @@ static LineResult other_word(bool passed_on) {
     if (xboard && !passed_on && strcmp(xxx, "name") == 0) pgn_note_opponent_name(current_args);
     if (xboard && !passed_on && strcmp(xxx, "option") == 0 && book_xboard_option(current_args))
         return LineResult::NEXT_LINE;
+    if (xboard && !passed_on && strcmp(xxx, "option") == 0) {
+        command_option(current_args);
+        return LineResult::NEXT_LINE;
+    }
     if (xboard && !passed_on && is_silent_word(xxx)) return LineResult::NEXT_LINE;
 
     // A move is looked up among the legal moves of the root, which the

@@ -43,7 +43,18 @@ void print_features() {
     printf(
         "feature variants=\"normal,knightmate,fairy,shatranj,fischerandom,nocastle,wildcastle\"\n");
     print_book_features();
+    printf("feature option=\"Search -combo %sclassic /// %sstrong\"\n",
+           search_style == SEARCH_STRONG ? "" : "*", search_style == SEARCH_STRONG ? "*" : "");
     printf("feature done=1\n");
+}
+
+// "option NAME=VALUE" from the front end: the search to play with.
+void command_option(const char* args) {
+    while (*args == ' ') args++;
+    if (strncmp(args, "Search=", 7) != 0) return;
+    const char* value = args + 7;
+    if (strncmp(value, "classic", 7) == 0) search_style = SEARCH_CLASSIC;
+    if (strncmp(value, "strong", 6) == 0) search_style = SEARCH_STRONG;
 }
 
 // Larger numbers are no level or clock of a game (ten million minutes or

@@ -19,6 +19,8 @@ extern int32_t resigncounter;  // consecutive announcements with a hopeless scor
 
 // Feature lines of "protover".
 void print_features();
+// "option NAME=VALUE" from the front end (the search to play with).
+void command_option(const char* args);
 
 // The level and clock commands; `args` is the rest of the line.
 void command_sd(const char* args);

@@ -213,6 +213,8 @@ static void send_identity() {
         strncat(vars, v, sizeof vars - strlen(vars) - 1);
     }
     send("option name UCI_Variant type combo default normal%s", vars);
+    send("option name Search type combo default %s var classic var strong",
+         search_style == SEARCH_STRONG ? "strong" : "classic");
     send("option name UCI_Chess960 type check default false");
     send("option name OwnBook type check default %s",
          use_book != 0 && book_file[0] != 0 ? "true" : "false");
@@ -481,6 +483,11 @@ void uci_setoption(const char* args) {
                 return;
             }
         send("info string unknown variant %s", text);
+        return;
+    }
+    if (same_word(name, "Search")) {
+        if (same_word(text, "classic")) search_style = SEARCH_CLASSIC;
+        if (same_word(text, "strong")) search_style = SEARCH_STRONG;
         return;
     }
     if (same_word(name, "UCI_Chess960")) {

@@ -32,6 +32,7 @@
 #include "search/search.h"
 #include "search/unmake.h"
 #include "settings/settings.h"
+#include "strong/search.h"
 #include "timecontrol/clock.h"
 
 int32_t check_search = 0;
@@ -651,6 +652,14 @@ static void finish(bool display) {
 }
 
 void computer_and_display() {
+    // The strong search, when chosen, plays the game's moves; the command
+    // loop's one-ply listing and analysis stay with this search.
+    if (search_style == SEARCH_STRONG && dummy_search != 1 && analyze_on == 0) {
+        gem_swhash = swhash;
+        gem_full_evalu = full_evalu;
+        strong_search();
+        return finish(true);
+    }
     if (!set_up_search()) return finish(true);
     // A game's search asks the opening book first.
     if (book_move_for_search()) return finish(true);

@@ -64,6 +64,7 @@ enum IniKey : int {
     INI_PAWN_STRUCTURE_WEIGHT,
     INI_RESIGN_IN_LOST_POSITION,
     INI_ADJUST_TIME,
+    INI_SEARCH_STYLE,
     INI_KEY_END
 };
 
@@ -89,6 +90,7 @@ static constexpr int32_t ini_builtin[INI_KEY_USED] = {
     7, 3, 0, 3, 1, 1, 3, 1, 1, 90, 1, 0,             // search
     20, 20, 350, 1, 14, 14, 19, 13, 3, 14, 0, 12,    // evaluation
     1, 100,                                          // resign, time
+    0,                                               // search style
 };
 // clang-format on
 
@@ -129,6 +131,7 @@ int32_t wrand = ini_builtin[INI_OPEN_RANDOM_MOVES_WEIGHT];
 int32_t wpawn = ini_builtin[INI_PAWN_STRUCTURE_WEIGHT];
 int32_t resign_on = ini_builtin[INI_RESIGN_IN_LOST_POSITION];
 int32_t time_adjust = ini_builtin[INI_ADJUST_TIME];
+int32_t search_style = ini_builtin[INI_SEARCH_STYLE];
 
 // The 32-bit global of every key, in key order. The two depth bytes and the
 // keys without effect have none.
@@ -146,6 +149,7 @@ static int32_t* const ini_global[INI_KEY_USED] = {
     &exchf, &bishoppair, &king_centre, &king_corner, &P_near_enemy_K, &rook_placement,
     &wmobil, &wcentr, &wopen, &weightkingsaf, &wrand, &wpawn,
     &resign_on, &time_adjust,
+    &search_style,
 };
 // clang-format on
 
@@ -354,6 +358,10 @@ static void echo_eval_setting(int index) {
             break;
         case INI_ADJUST_TIME:
             printf("adjust time value            = %d\n", time_adjust);
+            break;
+        case INI_SEARCH_STYLE:
+            // the classic search, the default, is not announced
+            if (search_style == SEARCH_STRONG) printf("search style                 = strong\n");
             break;
         default:
             break;

@@ -12,7 +12,7 @@
 
 constexpr int INI_KEY_SLOTS = 200;         // entries of the key table
 constexpr int INI_KEY_SIZE = 150;          // characters per entry
-constexpr int INI_KEY_USED = 49;           // entries holding a key name
+constexpr int INI_KEY_USED = 50;           // entries holding a key name
 constexpr int INI_KEY_WORD_SIZE = 120;     // buffer of a key word read from the file
 constexpr int INI_VALUE_WORD_SIZE = 4000;  // buffer of a value word
 inline constexpr char INI_FILE_NAME[] = "thessik.ini";
@@ -38,6 +38,7 @@ inline constexpr char iniKeys[INI_KEY_SLOTS][INI_KEY_SIZE] = {
     "pieces_near_enemy_king", "rooks_placement", "mobility_weight", "centre_weight",
     "open_weight", "king_safety_weight", "open_random_moves_weight", "pawn_structure_weight",
     "resign_in_lost_position", "adjust_time",
+    "search_style",
 };
 // clang-format on
 
@@ -88,6 +89,9 @@ extern int32_t use_book;                // 1
 // Applies a book key of the file; false for any other key.
 bool read_book_setting(const char* key, const char* value);
 extern int32_t time_adjust;     // adjust_time, 100
+extern int32_t search_style;    // search_style, 0 (SEARCH_CLASSIC)
+
+constexpr int32_t SEARCH_CLASSIC = 0, SEARCH_STRONG = 1;  // values of search_style
 
 // ---- functions -----------------------------------------------------------
 

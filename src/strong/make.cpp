@@ -1,0 +1,165 @@
+// Making and taking back moves for the strong search.
+#include "strong/make.h"
+
+#include "board/board.h"
+#include "board/variants.h"
+#include "movegen/movegen.h"
+#include "search/hash.h"
+
+StrongUndo strong_undo[MAXPLY];
+
+// Castling rights lost by a move from `from` to `to`.
+static void clear_castle_flags(PlyRecord& r, int from, int to, int8_t piece) {
+    if (from == 25 || from == 28 || to == 28) r.castle_w_short = 0;
+    if (from == 21 || from == 25 || to == 21) r.castle_w_long = 0;
+    if (from == 95 || from == 98 || to == 98) r.castle_b_short = 0;
+    if (from == 91 || from == 95 || to == 91) r.castle_b_long = 0;
+    if (chess_variant == VARIANT_WILDCASTLE) {
+        // A king that leaves the d-file has moved: both its rights go.
+        if (from == 24 && piece == KING) r.castle_w_short = r.castle_w_long = 0;
+        if (from == 94 && piece == -KING) r.castle_b_short = r.castle_b_long = 0;
+    }
+}
+
+// The byte counter stops well above the hundred half-moves that end a game.
+static int8_t next_fifty(int8_t count) {
+    return static_cast<int8_t>(count < 120 ? count + 1 : 120);
+}
+
+static int32_t& material_of(int8_t code) {
+    return code > 0 ? w_materiel[ply] : b_materiel[ply];
+}
+
+static int32_t value_of(int8_t code) {
+    return men_value[code > 0 ? code : -code];
+}
+
+void strong_make(int8_t from, int8_t to) {
+    const int8_t piece = sq[from];
+    const int8_t side = piece > 0 ? 1 : -1;
+    const int8_t parent = ply;
+    ply++;
+    p[ply] = p[parent];
+    w_materiel[ply] = w_materiel[parent];
+    b_materiel[ply] = b_materiel[parent];
+    PlyRecord& r = p[ply];
+    r.ep_square = 0;
+    r.nullmove_ply = 0;
+    hashkey_start_move(parent);
+
+    StrongUndo& u = strong_undo[ply];
+    u = StrongUndo{from, to, piece, EMPTY, 0, 0, 0, 0};
+    int8_t direction, man;
+    if (unpack_promotion(to, direction, man)) {
+        u.to = to = static_cast<int8_t>(from + side * direction);
+        u.promoted = static_cast<int8_t>(side * man);
+    }
+    u.captured = sq[to];
+    r.fifty_count = is_man(u.captured) ? 0 : next_fifty(r.fifty_count);
+
+    if (piece == side * PAWN) {
+        r.fifty_count = 0;
+        const int advance = (to - from) * side;
+        const int8_t enemy_pawn = static_cast<int8_t>(-side * PAWN);
+        if (advance == 20) {
+            if (sq[to - 1] == enemy_pawn || sq[to + 1] == enemy_pawn)
+                r.ep_square = static_cast<int8_t>(from + 10 * side);
+        } else if (advance != 10 && u.captured == EMPTY) {
+            u.ep_victim = static_cast<int8_t>(to - 10 * side);
+            delete_pili(u.ep_victim, enemy_pawn);
+            hashkey_man(u.ep_victim, enemy_pawn);
+            sq[u.ep_victim] = EMPTY;
+            material_of(enemy_pawn) -= value_of(enemy_pawn);
+        }
+    }
+    if (p[parent].ep_square != 0) hashkey_ep(p[parent].ep_square);
+    if (r.ep_square != 0) hashkey_ep(r.ep_square);
+    clear_castle_flags(r, from, to, piece);
+    hashkey_castling(parent, ply);
+
+    if (is_man(u.captured)) {
+        delete_pili(to, u.captured);
+        hashkey_man(to, u.captured);
+        material_of(u.captured) -= value_of(u.captured);
+    }
+    hashkey_man(from, piece);
+    if (u.promoted != 0) {
+        delete_pili(from, piece);
+        add_pili(to, u.promoted);
+        sq[to] = u.promoted;
+        material_of(piece) += value_of(u.promoted) - value_of(piece);
+    } else {
+        change_pili(from, to, piece);
+        sq[to] = piece;
+    }
+    hashkey_man(to, sq[to]);
+    sq[from] = EMPTY;
+
+    if (piece == side * KING && castling_rook_move(from, to, u.rook_from, u.rook_to)) {
+        const int8_t rook_code = static_cast<int8_t>(side * ROOK);
+        sq[u.rook_to] = sq[u.rook_from];
+        sq[u.rook_from] = EMPTY;
+        // the rook's part of the keys comes with its list update
+        change_castle_pili(u.rook_from, u.rook_to, rook_code);
+    }
+    hashkey_store(ply);
+    wh_bl = static_cast<int8_t>(-wh_bl);
+}
+
+void strong_unmake() {
+    const StrongUndo& u = strong_undo[ply];
+    const int8_t side = u.piece > 0 ? 1 : -1;
+    if (u.rook_from != 0) {
+        sq[u.rook_from] = sq[u.rook_to];
+        sq[u.rook_to] = EMPTY;
+        change_castle_pili(u.rook_to, u.rook_from, static_cast<int8_t>(side * ROOK));
+    }
+    if (u.promoted != 0) {
+        delete_pili(u.to, u.promoted);
+        add_pili(u.from, u.piece);
+    } else {
+        change_pili(u.to, u.from, u.piece);
+    }
+    sq[u.from] = u.piece;
+    sq[u.to] = u.captured;
+    if (is_man(u.captured)) add_pili(u.to, u.captured);
+    if (u.ep_victim != 0) {
+        const int8_t enemy_pawn = static_cast<int8_t>(-side * PAWN);
+        sq[u.ep_victim] = enemy_pawn;
+        add_pili(u.ep_victim, enemy_pawn);
+    }
+    ply--;
+    wh_bl = static_cast<int8_t>(-wh_bl);
+}
+
+void strong_make_null() {
+    const int8_t parent = ply;
+    ply++;
+    p[ply] = p[parent];
+    w_materiel[ply] = w_materiel[parent];
+    b_materiel[ply] = b_materiel[parent];
+    hashkey_start_move(parent);
+    if (p[parent].ep_square != 0) hashkey_ep(p[parent].ep_square);
+    p[ply].ep_square = 0;
+    p[ply].nullmove_ply = 1;
+    p[ply].fifty_count = next_fifty(p[parent].fifty_count);
+    hashkey_store(ply);
+    strong_undo[ply] = StrongUndo{0, 0, 0, EMPTY, 0, 0, 0, 0};
+    wh_bl = static_cast<int8_t>(-wh_bl);
+}
+
+void strong_unmake_null() {
+    ply--;
+    wh_bl = static_cast<int8_t>(-wh_bl);
+}
+
+void strong_root_keys() {
+    // The keys hold the side word exactly when White is to move: the key
+    // function adds it for wh_bl -1, so the side is turned around the call.
+    wh_bl = static_cast<int8_t>(-wh_bl);
+    calculate_hashkey();
+    wh_bl = static_cast<int8_t>(-wh_bl);
+    p[0].idx = uli_idx;
+    p[0].idx2 = uli_idx2;
+    p[0].id = uli_id;
+}

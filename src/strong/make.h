@@ -1,0 +1,40 @@
+// Making and taking back moves for the strong search.
+//
+// A move is played on the shared board (squares, piece lists, king squares),
+// and the new ply's record gets its castling rights, en-passant square,
+// fifty-move count, material and the position keys, so that the generator,
+// the evaluation and the repetition test see the position as they expect.
+#pragma once
+
+#include <cstdint>
+
+// ---- types ---------------------------------------------------------------
+
+// What taking back the move that led to a ply needs.
+struct StrongUndo {
+    int8_t from, to;   // real squares; from 0 for a null move
+    int8_t piece;      // the man that moved
+    int8_t captured;   // what stood on `to` (-1 when empty)
+    int8_t promoted;   // the new man's code, 0 for no promotion
+    int8_t ep_victim;  // square of a pawn taken en passant, else 0
+    int8_t rook_from, rook_to;
+};
+
+// ---- state ---------------------------------------------------------------
+
+// [ply]: the move that led to the position at that ply.
+extern StrongUndo strong_undo[];
+
+// ---- functions -----------------------------------------------------------
+
+// Plays the list move (from, to square or promotion code) at the next ply.
+void strong_make(int8_t from, int8_t to);
+// Takes back the move last made with strong_make.
+void strong_unmake();
+
+// Passes the move to the other side (en-passant right gone).
+void strong_make_null();
+void strong_unmake_null();
+
+// Root keys of the position at ply 0 into p[0].
+void strong_root_keys();

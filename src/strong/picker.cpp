@@ -1,0 +1,238 @@
+// The strong search's move picker.
+#include "strong/picker.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/variants.h"
+#include "movegen/attack.h"
+#include "ordering/see.h"
+#include "strong/make.h"
+
+Picker strong_pickers[MAXPLY];
+int32_t strong_history[2][120][120];
+int8_t strong_killer_fr[MAXPLY][2], strong_killer_to[MAXPLY][2];
+int8_t strong_counter_fr[16][120], strong_counter_to[16][120];
+
+static constexpr int32_t HISTORY_MAX = 16384;
+
+static int32_t value_of(int8_t code) {
+    return men_value[code > 0 ? code : -code];
+}
+
+// The real to-square of a list move and its promotion piece (0 none).
+static int8_t real_target(int8_t from, int8_t to, int8_t& promoted) {
+    promoted = 0;
+    int8_t direction, man;
+    if (!unpack_promotion(to, direction, man)) return to;
+    promoted = man;
+    return static_cast<int8_t>(from + (sq[from] > 0 ? 1 : -1) * direction);
+}
+
+static bool is_castling(int8_t from, int8_t to) {
+    int8_t rook_from, rook_to;
+    return sq[from] == wh_bl * KING && castling_rook_move(from, to, rook_from, rook_to);
+}
+
+static bool attacked_by_other_side(int s) {
+    return wh_bl > 0 ? attack_b_min[s] != NO_BLACK_ATTACK : attack_w_min[s] != NO_WHITE_ATTACK;
+}
+
+// A castling whose king stands on, passes or lands on an attacked square.
+static bool castling_through_attack(int8_t from, int8_t to) {
+    const int step = to > from ? 1 : -1;
+    for (int s = from;; s += step) {
+        if (attacked_by_other_side(s)) return true;
+        if (s == to) return false;
+    }
+}
+
+int32_t exchange_value(int8_t from, int8_t to) {
+    int8_t promoted;
+    const int8_t target = real_target(from, to, promoted);
+    const int8_t mover = sq[from];
+    int32_t victim = 0;
+    if (is_man(sq[target]))
+        victim = value_of(sq[target]);
+    else if (std::abs(mover) == PAWN && std::abs(target - from) != 10 &&
+             std::abs(target - from) != 20)
+        victim = men_value[PAWN];  // en passant
+    const int32_t gain = promoted != 0 ? men_value[promoted] - men_value[PAWN] : 0;
+    const int32_t standing = promoted != 0 ? men_value[promoted] : value_of(mover);
+    if (!attacked_by_other_side(target)) return victim + gain;
+    // The cheapest capturer: the exchange evaluation plays the whole
+    // sequence on that square.
+    const int cheapest = wh_bl > 0 ? attack_w_min[target] : -attack_b_min[target];
+    if (promoted == 0 && is_man(sq[target]) && cheapest == std::abs(mover) &&
+        std::abs(mover) != KING)
+        return find_SEE_value(target);
+    return victim + gain - standing;
+}
+
+void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_only) {
+    pk.count = 0;
+    for (int i = 0; move_fr[ply][i] != END_OF_MOVES; i++) {
+        const int8_t f = move_fr[ply][i], t = move_to[ply][i];
+        if (is_castling(f, t) && castling_through_attack(f, t)) continue;
+        int8_t promoted;
+        const int8_t target = real_target(f, t, promoted);
+        const bool capture =
+            is_man(sq[target]) ||
+            (std::abs(sq[f]) == PAWN && std::abs(target - f) != 10 && std::abs(target - f) != 20);
+        const bool tactical = capture || promoted != 0;
+        if (captures_only && !tactical) continue;
+        const int n = pk.count++;
+        pk.fr[n] = f;
+        pk.to[n] = t;
+        pk.tactical[n] = tactical;
+        pk.taken[n] = false;
+        // under-promotions that capture nothing come with the losing captures
+        pk.value[n] = !tactical                                        ? 0
+                      : promoted != 0 && promoted != QUEEN && !capture ? -1
+                                                                       : exchange_value(f, t);
+    }
+    pk.captures_only = captures_only;
+    pk.stage = PickStage::TABLE;
+    pk.table_fr = table_fr;
+    pk.table_to = table_to;
+    for (int k = 0; k < 2; k++) {
+        pk.killer_fr[k] = strong_killer_fr[ply][k];
+        pk.killer_to[k] = strong_killer_to[ply][k];
+    }
+    pk.counter_fr = pk.counter_to = 0;
+    const StrongUndo& last = strong_undo[ply];
+    if (ply > 0 && last.from != 0) {
+        const int8_t moved = sq[last.to];
+        pk.counter_fr = strong_counter_fr[moved + 8][last.to];
+        pk.counter_to = strong_counter_to[moved + 8][last.to];
+    }
+}
+
+static bool take(Picker& pk, int i, int8_t& from, int8_t& to) {
+    pk.taken[i] = true;
+    pk.last_value = pk.value[i];
+    pk.last_tactical = pk.tactical[i];
+    from = pk.fr[i];
+    to = pk.to[i];
+    return true;
+}
+
+static int find_move(const Picker& pk, int8_t f, int8_t t) {
+    if (f == 0) return -1;
+    for (int i = 0; i < pk.count; i++)
+        if (pk.fr[i] == f && pk.to[i] == t) return i;
+    return -1;
+}
+
+// Takes the quiet move (f, t) when it is in the list and not yet taken.
+static bool take_quiet(Picker& pk, int8_t f, int8_t t, int8_t& from, int8_t& to) {
+    const int i = find_move(pk, f, t);
+    if (i < 0 || pk.taken[i] || pk.tactical[i]) return false;
+    return take(pk, i, from, to);
+}
+
+// The untaken move of the kind asked with the highest value, or -1.
+static int best_of(Picker& pk, bool tactical, bool good) {
+    int best = -1;
+    for (int i = 0; i < pk.count; i++) {
+        if (pk.taken[i] || pk.tactical[i] != tactical) continue;
+        if (tactical && (pk.value[i] >= 0) != good) continue;
+        if (best < 0 || pk.value[i] > pk.value[best]) best = i;
+    }
+    return best;
+}
+
+// The history of every quiet move, read when the quiet stages begin.
+static void value_quiets(Picker& pk) {
+    const int side = wh_bl > 0 ? 0 : 1;
+    for (int i = 0; i < pk.count; i++)
+        if (!pk.tactical[i]) pk.value[i] = strong_history[side][pk.fr[i]][pk.to[i]];
+}
+
+bool picker_next(Picker& pk, int8_t& from, int8_t& to, PickStage& stage) {
+    for (;;) {
+        stage = pk.stage;
+        switch (pk.stage) {
+            case PickStage::TABLE: {
+                pk.stage = PickStage::GOOD_CAPTURES;
+                const int i = find_move(pk, pk.table_fr, pk.table_to);
+                if (i >= 0) return take(pk, i, from, to);
+                break;
+            }
+            case PickStage::GOOD_CAPTURES: {
+                const int i = best_of(pk, true, true);
+                if (i < 0) {
+                    pk.stage = pk.captures_only ? PickStage::BAD_CAPTURES : PickStage::KILLER1;
+                    break;
+                }
+                return take(pk, i, from, to);
+            }
+            case PickStage::KILLER1:
+                pk.stage = PickStage::KILLER2;
+                if (take_quiet(pk, pk.killer_fr[0], pk.killer_to[0], from, to)) return true;
+                break;
+            case PickStage::KILLER2:
+                pk.stage = PickStage::COUNTER;
+                if (take_quiet(pk, pk.killer_fr[1], pk.killer_to[1], from, to)) return true;
+                break;
+            case PickStage::COUNTER:
+                pk.stage = PickStage::QUIETS;
+                value_quiets(pk);
+                if (take_quiet(pk, pk.counter_fr, pk.counter_to, from, to)) return true;
+                break;
+            case PickStage::QUIETS: {
+                const int i = best_of(pk, false, true);
+                if (i < 0) {
+                    pk.stage = PickStage::BAD_CAPTURES;
+                    break;
+                }
+                return take(pk, i, from, to);
+            }
+            case PickStage::BAD_CAPTURES: {
+                const int i = best_of(pk, true, false);
+                if (i < 0) {
+                    pk.stage = PickStage::DONE;
+                    break;
+                }
+                return take(pk, i, from, to);
+            }
+            case PickStage::DONE:
+                return false;
+        }
+    }
+}
+
+static void age_history(int32_t& h, int32_t bonus) {
+    // the entry moves towards the bound by the share of the bonus still open
+    h += bonus - h * std::abs(bonus) / HISTORY_MAX;
+}
+
+void picker_reward(int8_t from, int8_t to, int depth, const int8_t* tried_fr,
+                   const int8_t* tried_to, int tried) {
+    const int side = wh_bl > 0 ? 0 : 1;
+    const int32_t bonus = depth * depth > 400 ? 400 * 4 : depth * depth * 4;
+    age_history(strong_history[side][from][to], bonus);
+    for (int k = 0; k < tried; k++)
+        if (tried_fr[k] != from || tried_to[k] != to)
+            age_history(strong_history[side][tried_fr[k]][tried_to[k]], -bonus);
+    if (strong_killer_fr[ply][0] != from || strong_killer_to[ply][0] != to) {
+        strong_killer_fr[ply][1] = strong_killer_fr[ply][0];
+        strong_killer_to[ply][1] = strong_killer_to[ply][0];
+        strong_killer_fr[ply][0] = from;
+        strong_killer_to[ply][0] = to;
+    }
+    const StrongUndo& last = strong_undo[ply];
+    if (ply > 0 && last.from != 0) {
+        const int8_t moved = sq[last.to];
+        strong_counter_fr[moved + 8][last.to] = from;
+        strong_counter_to[moved + 8][last.to] = to;
+    }
+}
+
+void reset_picker() {
+    std::memset(strong_history, 0, sizeof strong_history);
+    std::memset(strong_killer_fr, 0, sizeof strong_killer_fr);
+    std::memset(strong_killer_to, 0, sizeof strong_killer_to);
+    std::memset(strong_counter_fr, 0, sizeof strong_counter_fr);
+    std::memset(strong_counter_to, 0, sizeof strong_counter_to);
+}

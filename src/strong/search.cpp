@@ -1,0 +1,623 @@
+// The strong search: iterative deepening, aspiration windows, a
+// principal-variation search and quiescence.
+#include "strong/search.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/variants.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/uci.h"
+#include "eval/endgame.h"
+#include "eval/eval.h"
+#include "eval/patterns.h"
+#include "movegen/attack.h"
+#include "movegen/movegen.h"
+#include "ordering/see.h"
+#include "search/driver.h"
+#include "search/search.h"
+#include "settings/settings.h"
+#include "strong/make.h"
+#include "strong/picker.h"
+#include "strong/table.h"
+#include "timecontrol/clock.h"
+
+// clang-format off
+static constexpr StrongParams DEFAULT_PARAMS = {
+    25,      // aspiration
+    1, 2,    // null move, its least depth
+    1,       // late-move reductions
+    1, 90,   // futility, margin
+    1, 80,   // reverse futility, margin
+    1,       // late-move pruning
+    1,       // check extension
+    1, 200,  // quiescence exchange pruning, delta margin
+};
+// clang-format on
+
+StrongParams strong_params = DEFAULT_PARAMS;
+double strong_nodes = 0;
+int strong_depth = 0;
+int8_t strong_pv_fr[MAXPLY], strong_pv_to[MAXPLY];
+int strong_pv_length = 0;
+
+// ---- search state -------------------------------------------------------------
+
+static bool stopped;             // the search must end now
+static double start_cs;          // clock at the start
+static double optimum_cs;        // the time the move should take, -1 none
+static double hard_cs;           // the time it may never pass, -1 none
+static double next_poll_nodes;   // node count of the next look at clock and input
+static int8_t root_fr, root_to;  // best root move so far
+static int32_t root_score;
+
+// Triangular principal-variation table.
+static int8_t pv_fr[MAXPLY][MAXPLY], pv_to[MAXPLY][MAXPLY];
+static int pv_len[MAXPLY];
+
+static uint8_t lmr_table[64][64];
+
+static constexpr int POLL_NODES = 1024;
+static constexpr int LMP_MOVES[5] = {0, 6, 10, 15, 22};  // quiet moves kept at depth 1..4
+
+static void init_lmr_table() {
+    for (int d = 1; d < 64; d++)
+        for (int m = 1; m < 64; m++)
+            lmr_table[d][m] = static_cast<uint8_t>(0.6 + std::log(d) * std::log(m) / 2.2);
+}
+
+// ---- clock and input ------------------------------------------------------------
+
+static void poll() {
+    next_poll_nodes = strong_nodes + POLL_NODES;
+    if (search_node_limit > 0 && strong_nodes >= search_node_limit) stopped = true;
+    const double used = henttid() - start_cs;
+    if (hard_cs >= 0 && used >= hard_cs) stopped = true;
+    if (optimum_cs >= 0 && used >= 2.5 * optimum_cs) stopped = true;
+    if (uci_search && uci_poll_search()) stopped = true;
+    if (xboard != 0 && !uci_mode && dummy_search != 1) {
+        const FrontEndInput waiting = front_end_input();
+        if (waiting == FrontEndInput::QUIT && analyze_on == 0) quit_program(0);
+        if (waiting == FrontEndInput::GONE ||
+            (waiting == FrontEndInput::MOVE_NOW && analyze_on == 0))
+            stopped = true;
+    }
+}
+
+// ---- node helpers ---------------------------------------------------------------
+
+static bool white_to_move() {
+    return wh_bl > 0;
+}
+
+static bool side_in_check() {
+    return white_to_move() ? attack_b_min[sqwk] != NO_BLACK_ATTACK
+                           : attack_w_min[sqbk] != NO_WHITE_ATTACK;
+}
+
+// Generates the node after a move; false when the move let the king be taken.
+static bool generate_node(bool& in_check) {
+    generate_after_move();
+    if (make2_move_status == 1) {
+        make2_move_status = 0;
+        return false;
+    }
+    in_check = side_in_check();
+    king_in_check[ply] = in_check ? 1 : 0;
+    ply_1 = static_cast<int8_t>(ply - 1);
+    return true;
+}
+
+static bool make_legal(int8_t from, int8_t to, bool& in_check) {
+    strong_make(from, to);
+    if (generate_node(in_check)) return true;
+    strong_unmake();
+    return false;
+}
+
+// Static evaluation for the side to move; the evaluation reads the node
+// count to tell nodes apart.
+static int32_t evaluate() {
+    tv_nodes = strong_nodes;
+    const int32_t v = vurdering();
+    return white_to_move() ? v : -v;
+}
+
+// The score of a draw for the side to move (the engine's draw score is White's).
+static int32_t draw_value() {
+    return white_to_move() ? draw_score : -draw_score;
+}
+
+// The same position earlier in the line or in the game, within the
+// moves since the last capture or pawn move.
+static bool repetition() {
+    const PlyRecord& r = p[ply];
+    for (int k = ply - 2; k >= ply - r.fifty_count; k -= 2) {
+        uint32_t id, idx, idx2;
+        if (k >= 0) {
+            if (k < ply - 1 && p[k + 1].nullmove_ply == 1) return false;
+            id = p[k].id;
+            idx = p[k].idx;
+            idx2 = p[k].idx2;
+        } else {
+            const int g = game_pointer + k;
+            if (g < 0) return false;
+            id = game_id[g];
+            idx = game_idx[g];
+            idx2 = game_idx2[g];
+        }
+        if (id == r.id && idx == r.idx && idx2 == r.idx2) return true;
+    }
+    return false;
+}
+
+// Game ends decided by the move just made: a variant's win, or a draw by
+// material. True with `score` (side to move) when the node ends.
+static bool rule_end(int32_t& score) {
+    const StrongUndo& u = strong_undo[ply];
+    if (chess_variant == VARIANT_ROOKSQUARE) {
+        const bool white_wins = is_white_man(sq[A8]) || is_white_man(sq[H8]);
+        const bool black_wins = is_black_man(sq[A1]) || is_black_man(sq[H1]);
+        if (white_wins || black_wins) {
+            // the side that reached the corner has just moved
+            score = -(STRONG_MATE - ply);
+            return true;
+        }
+    }
+    if (var_extinct != 0 && chess_variant == VARIANT_EXTINCT && is_man(u.captured) &&
+        extinct_mate() != 0) {
+        score = -(STRONG_MATE - ply);
+        return true;
+    }
+    if (variant == 0 && is_man(u.captured) && dead_draw() == 1) {
+        score = draw_value();
+        return true;
+    }
+    return false;
+}
+
+// Null move only where passing cannot be the best move: not in extinction
+// chess (every kind is a king there, and threats to the last man of a kind
+// are all that counts), and only with a man beside the pawns (in shatranj a
+// rook or more, as its minor men are too weak to hold off zugzwang).
+static bool null_move_allowed() {
+    if (chess_variant == VARIANT_EXTINCT) return false;
+    const int32_t own = white_to_move() ? w_materiel[ply] : b_materiel[ply];
+    const int pawns = white_to_move() ? piliwp[PILI_COUNT] : pilibp[PILI_COUNT];
+    const int32_t pieces = own - men_value[KING] - pawns * men_value[PAWN];
+    if (chess_variant == VARIANT_SHATRANJ) return pieces >= men_value[ROOK];
+    return pieces > 0;
+}
+
+static void pv_start() {
+    pv_len[ply] = 0;
+}
+
+static void pv_update(int8_t from, int8_t to) {
+    pv_fr[ply][0] = from;
+    pv_to[ply][0] = to;
+    const int child = ply + 1 < MAXPLY ? pv_len[ply + 1] : 0;
+    for (int k = 0; k < child && k + 1 < MAXPLY; k++) {
+        pv_fr[ply][k + 1] = pv_fr[ply + 1][k];
+        pv_to[ply][k + 1] = pv_to[ply + 1][k];
+    }
+    pv_len[ply] = child + 1 < MAXPLY ? child + 1 : MAXPLY - 1;
+}
+
+// ---- quiescence ---------------------------------------------------------------
+
+static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
+    strong_nodes++;
+    pv_start();
+    if (strong_nodes >= next_poll_nodes) poll();
+    if (stopped) return 0;
+    if (ply >= STRONG_MAX_PLY) return in_check ? 0 : evaluate();
+
+    int32_t best = -STRONG_MATE + ply;
+    int32_t stand = 0;
+    if (!in_check) {
+        stand = evaluate();
+        if (stand >= beta) return stand;
+        if (stand > alpha) alpha = stand;
+        best = stand;
+    }
+    Picker& pk = strong_pickers[ply];
+    picker_start(pk, 0, 0, !in_check);
+    int8_t from, to;
+    PickStage stage;
+    int legal = 0;
+    while (picker_next(pk, from, to, stage)) {
+        if (!in_check) {
+            // Exchange pruning: a capture that loses material, or one that
+            // cannot bring the score back to alpha, is not tried.
+            if (strong_params.qsearch_see && stage == PickStage::BAD_CAPTURES) break;
+            if (strong_params.delta_margin > 0 && stage == PickStage::GOOD_CAPTURES &&
+                stand + pk.last_value + strong_params.delta_margin <= alpha)
+                continue;
+        }
+        bool child_check;
+        if (!make_legal(from, to, child_check)) continue;
+        legal++;
+        const int32_t score = -quiescence(-beta, -alpha, child_check);
+        strong_unmake();
+        if (stopped) return 0;
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                alpha = score;
+                pv_update(from, to);
+                if (score >= beta) break;
+            }
+        }
+    }
+    if (in_check && legal == 0) return -STRONG_MATE + ply;
+    return best;
+}
+
+// ---- the node -------------------------------------------------------------------
+
+static bool has_legal_move() {
+    Picker& pk = strong_pickers[ply];
+    picker_start(pk, 0, 0, false);
+    int8_t from, to;
+    PickStage stage;
+    while (picker_next(pk, from, to, stage)) {
+        bool check;
+        if (!make_legal(from, to, check)) continue;
+        strong_unmake();
+        return true;
+    }
+    return false;
+}
+
+// The alpha-beta search of the node at `ply`, generated already; `depth`
+// in plies, scores for the side to move.
+static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check, bool null_ok) {
+    const bool pv_node = beta - alpha > 1;
+    const bool root = ply == 0;
+    pv_start();
+
+    // draws and game ends
+    if (!root) {
+        int32_t end_score;
+        if (rule_end(end_score)) return end_score;
+        if (repetition()) return draw_value();
+        if (p[ply].fifty_count >= 100 && (!in_check || has_legal_move())) return draw_value();
+        if (ply >= STRONG_MAX_PLY) return in_check ? 0 : evaluate();
+
+        // mate-distance pruning
+        if (alpha < -STRONG_MATE + ply) alpha = -STRONG_MATE + ply;
+        if (beta > STRONG_MATE - ply - 1) beta = STRONG_MATE - ply - 1;
+        if (alpha >= beta) return alpha;
+    }
+
+    // check extension
+    if (in_check && strong_params.check_extension) depth++;
+    if (depth <= 0) return quiescence(alpha, beta, in_check);
+
+    strong_nodes++;
+    if (strong_nodes >= next_poll_nodes) poll();
+    if (stopped) return 0;
+
+    // table
+    int8_t table_fr = 0, table_to = 0;
+    int32_t eval = 0;
+    bool have_eval = false;
+    const StrongEntry* e = strong_tt_probe();
+    if (e != nullptr) {
+        table_fr = e->from;
+        table_to = e->to;
+        const int32_t s = strong_score_from_tt(e->score, ply);
+        const uint8_t bound = e->bound & 3;
+        if (!pv_node && e->depth >= depth &&
+            (bound == BOUND_EXACT || (bound == BOUND_LOWER && s >= beta) ||
+             (bound == BOUND_UPPER && s <= alpha)))
+            return s;
+        if (!in_check) {
+            eval = e->eval;
+            have_eval = true;
+        }
+    }
+    if (!in_check && !have_eval) eval = evaluate();
+
+    if (!pv_node && !in_check) {
+        // Reverse futility: far above beta with little depth left
+        if (strong_params.reverse_futility && depth <= 6 &&
+            eval - strong_params.rfp_margin * depth >= beta && eval < STRONG_MATE_BOUND)
+            return eval;
+
+        // Null move pruning
+        if (strong_params.null_move && null_ok && depth >= strong_params.null_min_depth &&
+            eval >= beta && null_move_allowed()) {
+            const int R = 3 + depth / 6;
+            strong_make_null();
+            bool check;
+            int32_t score = beta;
+            if (generate_node(check))
+                score = -search_node(-beta, -beta + 1, depth - 1 - R, check, false);
+            strong_unmake_null();
+            if (stopped) return 0;
+            if (score >= beta) return score >= STRONG_MATE_BOUND ? beta : score;
+        }
+    }
+
+    const int32_t alpha_start = alpha;
+    int32_t best = -STRONG_INFINITE;
+    int8_t best_fr = 0, best_to = 0;
+    int8_t quiet_fr[MOVE_ROW], quiet_to[MOVE_ROW];
+    int quiets = 0, legal = 0;
+
+    Picker& pk = strong_pickers[ply];
+    picker_start(pk, table_fr, table_to, false);
+    int8_t from, to;
+    PickStage stage;
+    while (picker_next(pk, from, to, stage)) {
+        const bool quiet_move = !pk.last_tactical;
+        bool gives_check;
+        if (!make_legal(from, to, gives_check)) continue;
+        legal++;
+
+        const bool prunable =
+            !root && !in_check && !gives_check && quiet_move && best > -STRONG_MATE_BOUND;
+        // Late move pruning: near the leaves the late quiet moves are left out
+        if (prunable && strong_params.late_move_pruning && depth <= 4 &&
+            quiets >= LMP_MOVES[depth]) {
+            strong_unmake();
+            continue;
+        }
+        // Futility pruning: a quiet move that cannot lift the score to alpha
+        if (prunable && strong_params.futility && depth <= 3 &&
+            eval + strong_params.futility_margin * (depth + 1) <= alpha) {
+            strong_unmake();
+            continue;
+        }
+        if (quiet_move && quiets < MOVE_ROW) {
+            quiet_fr[quiets] = from;
+            quiet_to[quiets] = to;
+            quiets++;
+        }
+
+        int32_t score;
+        if (legal == 1) {
+            score = -search_node(-beta, -alpha, depth - 1, gives_check, true);
+        } else {
+            // Late move reductions: quiet moves late in the order first
+            // get a shallower look
+            int reduction = 0;
+            if (strong_params.lmr && depth >= 3 && quiet_move && !gives_check && !in_check) {
+                reduction = lmr_table[depth < 63 ? depth : 63][legal < 63 ? legal : 63];
+                if (pv_node) reduction--;
+                if (stage != PickStage::QUIETS) reduction--;
+                // the move is on the board: the mover is the side not to move
+                const int32_t h = strong_history[wh_bl > 0 ? 1 : 0][from][to];
+                reduction -= h / 5000;
+                if (reduction < 0) reduction = 0;
+                if (reduction > depth - 2) reduction = depth - 2;
+            }
+            score = -search_node(-alpha - 1, -alpha, depth - 1 - reduction, gives_check, true);
+            if (reduction > 0 && score > alpha)
+                score = -search_node(-alpha - 1, -alpha, depth - 1, gives_check, true);
+            if (pv_node && score > alpha && score < beta)
+                score = -search_node(-beta, -alpha, depth - 1, gives_check, true);
+        }
+        strong_unmake();
+        if (stopped) return 0;
+
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                best_fr = from;
+                best_to = to;
+                alpha = score;
+                pv_update(from, to);
+                if (root) {
+                    root_fr = from;
+                    root_to = to;
+                    root_score = score;
+                }
+                if (score >= beta) {
+                    if (quiet_move) picker_reward(from, to, depth, quiet_fr, quiet_to, quiets);
+                    break;
+                }
+            }
+        }
+    }
+
+    if (legal == 0) return in_check ? -STRONG_MATE + ply : draw_value();
+    if (best == -STRONG_INFINITE) best = alpha;  // every move was pruned
+
+    const uint8_t bound = best >= beta         ? BOUND_LOWER
+                          : best > alpha_start ? BOUND_EXACT
+                                               : BOUND_UPPER;
+    strong_tt_store(best, in_check ? 0 : eval, depth, bound, best_fr, best_to);
+    return best;
+}
+
+// ---- the root -------------------------------------------------------------------
+
+static int8_t root_list_fr[MOVE_ROW], root_list_to[MOVE_ROW];
+static int root_list_count;
+
+// The legal moves of the root, kept for the engine's root list.
+static void list_root_moves() {
+    Picker& pk = strong_pickers[0];
+    picker_start(pk, 0, 0, false);
+    root_list_count = 0;
+    for (int i = 0; i < pk.count; i++) {
+        bool check;
+        if (!make_legal(pk.fr[i], pk.to[i], check)) continue;
+        strong_unmake();
+        root_list_fr[root_list_count] = pk.fr[i];
+        root_list_to[root_list_count] = pk.to[i];
+        root_list_count++;
+    }
+}
+
+static void publish_root_list() {
+    for (int i = 0; i < root_list_count; i++) {
+        move_fr[0][i] = root_list_fr[i];
+        move_to[0][i] = root_list_to[i];
+    }
+    move_fr[0][root_list_count] = END_OF_MOVES;
+    mobilitet[0] = realmoves[0] = static_cast<int8_t>(root_list_count);
+    move_pointer[0] = 0;
+}
+
+// The root position set up for the generator, the keys and the evaluation.
+static bool set_up_root(bool& in_check) {
+    for (int s = A1; s <= H8; s++) {
+        sq_avoid_check[s] = 0;
+        attack_w_nul[s] = NO_WHITE_ATTACK;
+        attack_b_nul[s] = NO_BLACK_ATTACK;
+    }
+    ply = 0;
+    ply_1 = -1;
+    make2_move_status = 0;
+    prefr = 0;  // no trial move of the classic ordering stands on the board
+    strong_root_keys();
+    strong_undo[0] = StrongUndo{0, 0, 0, EMPTY, 0, 0, 0, 0};
+    // what the evaluation reads of the search: full evaluation at every
+    // ply, the side to move at the root, the opening's home men
+    first_sel_ply = 100;
+    start_best_score[0] = wh_bl > 0 ? -MATE_SCORE : MATE_SCORE;
+    black_8 = count_black_8_row();
+    random_move = 0;
+    return generate_node(in_check);
+}
+
+static void print_thinking(int depth, int32_t score) {
+    const double used = henttid() - start_cs;
+    if (uci_search) {
+        best_score[0] = wh_bl > 0 ? score : -score;
+        best_move_fr[0] = root_fr;
+        best_move_to[0] = root_to;
+        tv_nodes = strong_nodes;
+        uci_info_line(depth);
+        return;
+    }
+    if (xboard == 0 || show_pv == 0 || dummy_search == 1) return;
+    printf("%d %d %.0f %.0f", depth, score, used, strong_nodes);
+    for (int k = 0; k < strong_pv_length; k++) {
+        const int8_t f = strong_pv_fr[k], t = strong_pv_to[k];
+        int8_t direction, man;
+        if (unpack_promotion(t, direction, man)) {
+            // the side of the move's man alternates along the line
+            const int side = (k % 2 == 0) == (wh_bl > 0) ? 1 : -1;
+            const int8_t real = static_cast<int8_t>(f + side * direction);
+            printf(" %c%c%c%c%c", file_letter(f), rank_digit(f), file_letter(real),
+                   rank_digit(real), "  nbrq"[man]);
+        } else {
+            printf(" %c%c%c%c", file_letter(f), rank_digit(f), file_letter(t), rank_digit(t));
+        }
+    }
+    printf("\n");
+    fflush(stdout);
+}
+
+// One iteration at `depth` with an aspiration window around the last score.
+static int32_t search_root(int depth, int32_t last, bool in_check) {
+    int32_t window = strong_params.aspiration;
+    int32_t alpha = -STRONG_INFINITE, beta = STRONG_INFINITE;
+    if (window > 0 && depth >= 5 && last > -STRONG_MATE_BOUND && last < STRONG_MATE_BOUND) {
+        alpha = last - window;
+        beta = last + window;
+    }
+    for (;;) {
+        bool check;
+        generate_node(check);
+        const int32_t score = search_node(alpha, beta, depth, in_check, false);
+        if (stopped) return score;
+        if (score <= alpha && alpha > -STRONG_INFINITE) {
+            beta = (alpha + beta) / 2;
+            alpha = window > 400 ? -STRONG_INFINITE : score - window;
+        } else if (score >= beta && beta < STRONG_INFINITE) {
+            beta = window > 400 ? STRONG_INFINITE : score + window;
+        } else {
+            return score;
+        }
+        window *= 2;
+    }
+}
+
+void strong_search() {
+    if (lmr_table[2][2] == 0) init_lmr_table();
+    time_allotment();
+    start_cs = timemovestart = henttid();
+    optimum_cs = secprmove > 0 ? secprmove * 100 / 1.7 : -1;
+    hard_cs = hard_time_limit_cs();
+    stopped = false;
+    strong_nodes = 0;
+    next_poll_nodes = POLL_NODES;
+    strong_depth = 0;
+    strong_pv_length = 0;
+    most_recent_best_score = 0;  // a stop from the front end finds a move to play
+    strong_tt_new_search();
+    std::memset(strong_killer_fr, 0, sizeof strong_killer_fr);
+    std::memset(strong_killer_to, 0, sizeof strong_killer_to);
+
+    best_move_fr[0] = best_move_to[0] = 1;
+    best_score[0] = 0;
+    bool in_check = false;
+    if (!set_up_root(in_check)) {
+        root_list_count = 0;
+        publish_root_list();
+        return;
+    }
+    list_root_moves();
+    if (root_list_count == 0) {
+        best_score[0] = in_check ? (wh_bl > 0 ? -MATE_SCORE : MATE_SCORE) : draw_score;
+        publish_root_list();
+        return;
+    }
+    root_fr = root_list_fr[0];
+    root_to = root_list_to[0];
+    root_score = 0;
+
+    int max_depth = last_iteration < 1 ? 1 : last_iteration;
+    if (max_depth > STRONG_MAX_DEPTH) max_depth = STRONG_MAX_DEPTH;
+    int32_t last = 0;
+    for (int depth = 1; depth <= max_depth; depth++) {
+        const int32_t score = search_root(depth, last, in_check);
+        if (stopped) break;
+        last = score;
+        root_score = score;
+        strong_depth = depth;
+        strong_pv_length = pv_len[0];
+        for (int k = 0; k < strong_pv_length; k++) {
+            strong_pv_fr[k] = pv_fr[0][k];
+            strong_pv_to[k] = pv_to[0][k];
+        }
+        if (strong_pv_length > 0) {
+            root_fr = strong_pv_fr[0];
+            root_to = strong_pv_to[0];
+        }
+        print_thinking(depth, score);
+        // a mate found needs no deeper look; one legal move no look at all
+        if (score > STRONG_MATE_BOUND && STRONG_MATE - score <= depth) break;
+        if (score < -STRONG_MATE_BOUND && STRONG_MATE + score <= depth) break;
+        const double used = henttid() - start_cs;
+        if (optimum_cs >= 0 && (root_list_count == 1 || used >= 0.6 * optimum_cs)) break;
+        if (hard_cs >= 0 && used >= hard_cs / 2) break;
+    }
+
+    ply = 0;
+    best_move_fr[0] = root_fr;
+    best_move_to[0] = root_to;
+    best_score[0] = wh_bl > 0 ? root_score : -root_score;
+    most_recent_best_score = best_score[0];
+    it_out = strong_depth > 0 ? strong_depth : 1;
+    tv_nodes = strong_nodes;
+    publish_root_list();
+}
+
+void reset_strong() {
+    strong_params = DEFAULT_PARAMS;
+    strong_tt_clear();
+    reset_picker();
+    strong_nodes = 0;
+    strong_depth = 0;
+    strong_pv_length = 0;
+}

@@ -1,0 +1,64 @@
+// The strong search's transposition table.
+#include "strong/table.h"
+
+#include <cstring>
+
+#include "board/board.h"
+#include "strong/search.h"
+
+static constexpr uint32_t TT_ENTRIES = 1u << STRONG_TT_BITS;
+static StrongEntry tt[TT_ENTRIES];
+static uint8_t tt_age = 0;
+
+static StrongEntry& slot_of_ply() {
+    return tt[p[ply].idx & (TT_ENTRIES - 1)];
+}
+
+const StrongEntry* strong_tt_probe() {
+    const StrongEntry& e = slot_of_ply();
+    if ((e.bound & 3) == BOUND_NONE || e.key1 != p[ply].idx2 || e.key2 != p[ply].id) return nullptr;
+    return &e;
+}
+
+void strong_tt_store(int32_t score, int32_t eval, int depth, uint8_t bound, int8_t from,
+                     int8_t to) {
+    StrongEntry& e = slot_of_ply();
+    const bool same = e.key1 == p[ply].idx2 && e.key2 == p[ply].id;
+    // Replace an entry of an older search, a shallower one, or the same
+    // position; an exact score always goes in.
+    const bool older = (e.bound >> 2) != tt_age;
+    if (!same && !older && bound != BOUND_EXACT && depth < e.depth - 2) return;
+    if (from == 0 && same) {
+        from = e.from;
+        to = e.to;
+    }
+    e.key1 = p[ply].idx2;
+    e.key2 = p[ply].id;
+    e.score = static_cast<int16_t>(strong_score_to_tt(score, ply));
+    e.eval = static_cast<int16_t>(eval);
+    e.from = from;
+    e.to = to;
+    e.depth = static_cast<int8_t>(depth < 0 ? 0 : depth > 120 ? 120 : depth);
+    e.bound = static_cast<uint8_t>(bound | (tt_age << 2));
+}
+
+int32_t strong_score_to_tt(int32_t score, int at_ply) {
+    if (score > STRONG_MATE_BOUND) return score + at_ply;
+    if (score < -STRONG_MATE_BOUND) return score - at_ply;
+    return score;
+}
+
+int32_t strong_score_from_tt(int32_t score, int at_ply) {
+    if (score > STRONG_MATE_BOUND) return score - at_ply;
+    if (score < -STRONG_MATE_BOUND) return score + at_ply;
+    return score;
+}
+
+void strong_tt_new_search() {
+    tt_age = static_cast<uint8_t>((tt_age + 1) & 63);
+}
+
+void strong_tt_clear() {
+    std::memset(tt, 0, sizeof tt);
+    tt_age = 0;
+}

@@ -1,0 +1,44 @@
+// The strong search's transposition table.
+//
+// One entry per slot, picked by the position's first key word and confirmed
+// by the two others. An entry holds the best move, the score with its bound
+// (exact, at least, at most), the depth searched and the static evaluation.
+// Mate scores are stored as distances from the entry's own position, so
+// that a mate found along one path is scored right along another.
+#pragma once
+
+#include <cstdint>
+
+// ---- constants -----------------------------------------------------------
+
+constexpr int STRONG_TT_BITS = 20;  // 2^20 entries of 16 bytes
+constexpr uint8_t BOUND_NONE = 0, BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT = 3;
+
+// ---- types ---------------------------------------------------------------
+
+struct StrongEntry {
+    uint32_t key1, key2;  // the position's second and third key words
+    int16_t score;        // from the side to move, mates by distance from here
+    int16_t eval;         // static evaluation, side to move
+    int8_t from, to;      // best move, from 0 for none
+    int8_t depth;
+    uint8_t bound;  // BOUND_ in the low two bits, the search's age above
+};
+static_assert(sizeof(StrongEntry) == 16, "four entries to a cache line");
+
+// ---- functions -----------------------------------------------------------
+
+// The entry of the position at `ply`, or nullptr when the table has none.
+const StrongEntry* strong_tt_probe();
+// Stores the node at `ply`; `score` is from the side to move, as the
+// search sees it at that ply.
+void strong_tt_store(int32_t score, int32_t eval, int depth, uint8_t bound, int8_t from, int8_t to);
+
+// Mate scores to and from the table's distance from the entry.
+int32_t strong_score_to_tt(int32_t score, int at_ply);
+int32_t strong_score_from_tt(int32_t score, int at_ply);
+
+// A new search: older entries give way first.
+void strong_tt_new_search();
+// Empties the table.
+void strong_tt_clear();

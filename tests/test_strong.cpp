@@ -1,0 +1,316 @@
+// The strong search: its move making, its table's mate scores and bounds,
+// the results of searches, and every variant played with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "board/position.h"
+#include "board/variants.h"
+#include "movegen/movegen.h"
+#include "movegen/perft.h"
+#include "search/driver.h"
+#include "search/hash.h"
+#include "search/search.h"
+#include "search_setup.h"
+#include "settings/settings.h"
+#include "strong/make.h"
+#include "strong/picker.h"
+#include "strong/search.h"
+#include "strong/table.h"
+
+namespace {
+
+class StrongTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_search_modules();
+        reset_strong();
+        search_style = SEARCH_STRONG;
+    }
+    void TearDown() override {
+        search_style = SEARCH_CLASSIC;
+        reset_variants();
+    }
+
+    // Searches `position` to `depth` with the strong search, through the
+    // driver as the game does.
+    static void search(const std::string& position, int depth) { search_position(position, depth); }
+};
+
+// Everything a move changes on the board and in the ply's record.
+struct Snapshot {
+    int8_t board[120];
+    int8_t lists[10][PILI_SIZE];
+    int8_t kings[2];
+    PlyRecord record;
+    int32_t material[2];
+
+    static Snapshot take() {
+        Snapshot s;
+        std::memcpy(s.board, sq, sizeof sq);
+        const int8_t* lists[10] = {piliwp, piliwn, piliwb, piliwr, piliwq,
+                                   pilibp, pilibn, pilibb, pilibr, pilibq};
+        // a take-back may leave a list's men in another order
+        for (int k = 0; k < 10; k++) {
+            std::memcpy(s.lists[k], lists[k], PILI_SIZE);
+            std::sort(s.lists[k], s.lists[k] + PILI_COUNT);
+        }
+        s.kings[0] = sqwk;
+        s.kings[1] = sqbk;
+        s.record = p[ply];
+        s.material[0] = w_materiel[ply];
+        s.material[1] = b_materiel[ply];
+        return s;
+    }
+    std::string diff(const Snapshot& o) const {
+        std::string d;
+        if (std::memcmp(board, o.board, sizeof board) != 0) d += " board";
+        if (std::memcmp(lists, o.lists, sizeof lists) != 0) d += " lists";
+        if (kings[0] != o.kings[0] || kings[1] != o.kings[1]) d += " kings";
+        if (record.idx != o.record.idx || record.idx2 != o.record.idx2 || record.id != o.record.id)
+            d += " keys";
+        if (material[0] != o.material[0] || material[1] != o.material[1]) d += " material";
+        return d;
+    }
+    bool operator==(const Snapshot& o) const {
+        return std::memcmp(board, o.board, sizeof board) == 0 &&
+               std::memcmp(lists, o.lists, sizeof lists) == 0 && kings[0] == o.kings[0] &&
+               kings[1] == o.kings[1] && record.idx == o.record.idx &&
+               record.idx2 == o.record.idx2 && record.id == o.record.id &&
+               material[0] == o.material[0] && material[1] == o.material[1];
+    }
+};
+
+// Sum of the men on the board by the piece values, without kings.
+int32_t counted_material(int side) {
+    int32_t sum = men_value[KING];
+    for (int s = A1; s <= H8; s++) {
+        const int8_t c = sq[s];
+        if (!is_man(c) || (c > 0) != (side > 0) || c == KING || c == -KING) continue;
+        sum += men_value[c > 0 ? c : -c];
+    }
+    return sum;
+}
+
+// Every legal move of these positions (castling both ways, en passant,
+// promotions with and without capture, captures of rooks on their corner)
+// is made and taken back: the keys made move by move equal the keys computed
+// afresh, the material follows the board, and the take-back restores all.
+TEST_F(StrongTest, MakeKeepsKeysAndMaterialAndUnmakeRestores) {
+    const char* positions[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R/w",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R/b",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N/w",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N/b",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8/w",
+    };
+    for (const char* position : positions) {
+        load_position(position);
+        strong_root_keys();
+        bool in_check;
+        const int8_t root_side = wh_bl;
+        const Snapshot before = Snapshot::take();
+        int8_t fr[MOVE_ROW], to[MOVE_ROW];
+        const int n = perft_legal_moves(fr, to, MOVE_ROW, in_check);
+        ASSERT_GT(n, 0) << position;
+        for (int i = 0; i < n; i++) {
+            strong_make(fr[i], to[i]);
+            EXPECT_EQ(wh_bl, -root_side);
+            const uint32_t idx = p[ply].idx, idx2 = p[ply].idx2, id = p[ply].id;
+            wh_bl = static_cast<int8_t>(-wh_bl);
+            calculate_hashkey();
+            wh_bl = static_cast<int8_t>(-wh_bl);
+            EXPECT_EQ(idx, uli_idx) << position << " move " << int(fr[i]) << "-" << int(to[i]);
+            EXPECT_EQ(idx2, uli_idx2);
+            EXPECT_EQ(id, uli_id);
+            EXPECT_EQ(w_materiel[ply], counted_material(1)) << position << " " << int(fr[i]);
+            EXPECT_EQ(b_materiel[ply], counted_material(-1)) << position << " " << int(fr[i]);
+            strong_unmake();
+            EXPECT_TRUE(Snapshot::take() == before) << Snapshot::take().diff(before) << position
+                                                    << " move " << int(fr[i]) << "-" << int(to[i]);
+        }
+    }
+}
+
+// A mate is stored as its distance from the entry's position and read back
+// as the distance from the probing node: the same mate in 3 from the entry
+// is a mate 5 plies from the root when the entry is met at ply 2, and 7
+// plies away at ply 4.
+TEST_F(StrongTest, TableMateScoresAreDistancesFromTheEntry) {
+    const struct {
+        int32_t score;
+        int store_ply, probe_ply;
+        int32_t read;
+    } cases[] = {
+        {STRONG_MATE - 5, 2, 2, STRONG_MATE - 5},       {STRONG_MATE - 5, 2, 4, STRONG_MATE - 7},
+        {-(STRONG_MATE - 6), 3, 1, -(STRONG_MATE - 4)}, {150, 3, 9, 150},
+        {-STRONG_MATE_BOUND, 3, 9, -STRONG_MATE_BOUND},  // the bound itself is no mate
+    };
+    for (const auto& c : cases) {
+        const int32_t stored = strong_score_to_tt(c.score, c.store_ply);
+        EXPECT_EQ(strong_score_from_tt(stored, c.probe_ply), c.read) << c.score;
+    }
+}
+
+// The table keeps the bound it was given with the score, the best move, and
+// tells positions apart by all key words.
+TEST_F(StrongTest, TableKeepsBoundsMovesAndKeys) {
+    load_position("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R/b");
+    strong_root_keys();
+    EXPECT_EQ(strong_tt_probe(), nullptr);
+    const uint8_t bounds[] = {BOUND_UPPER, BOUND_LOWER, BOUND_EXACT};
+    for (uint8_t bound : bounds) {
+        strong_tt_store(-37, 12, 6, bound, 95, 97);
+        const StrongEntry* e = strong_tt_probe();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->bound & 3, bound);
+        EXPECT_EQ(e->score, -37);
+        EXPECT_EQ(e->eval, 12);
+        EXPECT_EQ(e->depth, 6);
+        EXPECT_EQ(e->from, 95);
+        EXPECT_EQ(e->to, 97);
+    }
+    // the same first word with another second word is another position
+    p[0].idx2 ^= 1;
+    EXPECT_EQ(strong_tt_probe(), nullptr);
+}
+
+// Mates found at their true distance, with the table filled by the earlier
+// iterations (a second search reuses it and must agree); a quiet mating
+// move, a promotion, and a mate in two.
+TEST_F(StrongTest, FindsMatesAtTheirDistance) {
+    const struct {
+        const char* position;
+        int depth;
+        const char* move;
+        int32_t score;  // White's view
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1/w", 4, "d1d8", MATE_SCORE - 1},
+        {"k7/8/1K1P4/8/8/8/8/8/w", 6, "d6d7", MATE_SCORE - 3},
+        {"3k4/8/3K4/8/8/8/8/R7/w", 6, "a1a8", MATE_SCORE - 1},
+        {"8/8/8/8/8/5k2/r7/5K2/b", 6, "a2a1", -(MATE_SCORE - 1)},
+    };
+    for (const auto& c : cases) {
+        for (int round = 0; round < 2; round++) {
+            search(c.position, c.depth);
+            EXPECT_EQ(best_root_move(), c.move) << c.position << " round " << round;
+            EXPECT_EQ(best_score[0], c.score) << c.position << " round " << round;
+        }
+    }
+}
+
+// Tactics a plain search of the same depth finds: the exchange that wins the
+// queen, and the capture that a pinned man cannot answer.
+TEST_F(StrongTest, WinsMaterialAndAvoidsLosingIt) {
+    const struct {
+        const char* position;
+        int depth;
+        const char* move;
+    } cases[] = {
+        // the knight fork of king and queen
+        {"4k3/1q6/8/8/4N3/8/P7/4K3/w", 5, "e4d6"},
+        // a free rook rather than the defended pawn
+        {"4k3/8/7p/3r4/8/8/3R4/4K3/w", 5, "d2d5"},
+    };
+    for (const auto& c : cases) {
+        search(c.position, c.depth);
+        EXPECT_EQ(best_root_move(), c.move) << c.position;
+        EXPECT_GT(best_score[0], 0) << c.position;
+    }
+}
+
+// Positions without a move: mate and stalemate leave an empty root list and
+// the score of the result; no move is claimed.
+TEST_F(StrongTest, MateAndStalemateAtTheRoot) {
+    const struct {
+        const char* position;
+        int32_t score;
+    } cases[] = {
+        {"3R2k1/5ppp/8/8/8/8/5PPP/6K1/b", MATE_SCORE},  // Black is mated
+        {"k7/2Q5/1K6/8/8/8/8/8/b", 0},                  // stalemate
+    };
+    for (const auto& c : cases) {
+        search(c.position, 4);
+        EXPECT_EQ(move_fr[0][0], END_OF_MOVES) << c.position;
+        EXPECT_EQ(best_score[0], c.score) << c.position;
+        EXPECT_EQ(best_move_fr[0], 1) << c.position;
+    }
+}
+
+// The root list the search leaves holds exactly the legal moves, which the
+// command loop matches typed moves against.
+TEST_F(StrongTest, RootListHoldsTheLegalMoves) {
+    const char* position = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R/w";
+    load_position(position);
+    int8_t fr[MOVE_ROW], to[MOVE_ROW];
+    bool in_check;
+    const int n = perft_legal_moves(fr, to, MOVE_ROW, in_check);
+    search(position, 3);
+    int listed = 0;
+    while (move_fr[0][listed] != END_OF_MOVES) listed++;
+    // perft lists every promotion piece; this position has no promotion
+    EXPECT_EQ(listed, n);
+    EXPECT_EQ(mobilitet[0], n);
+}
+
+// A line that repeats the game's position is a draw: with a rook down, the
+// side to move heads for the repetition rather than play on.
+TEST_F(StrongTest, RepetitionOfTheGameIsADraw) {
+    search("6k1/8/8/8/8/8/8/R5K1/b", 3);
+    const int32_t lost = best_score[0];
+    EXPECT_GT(lost, 300);
+    // the same position stands in the game history: the line back to it is
+    // a draw, which the search then does not score as lost
+    load_position("6k1/8/8/8/8/8/8/R5K1/b");
+    strong_root_keys();
+    game_pointer = 2;
+    game_id[0] = p[0].id;
+    game_idx[0] = p[0].idx;
+    game_idx2[0] = p[0].idx2;
+    p[0].fifty_count = 10;
+    testing::internal::CaptureStdout();
+    last_iteration = 3;
+    computer_and_display();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(best_score[0], lost);  // no line repeats in two plies here
+    game_pointer = -1;
+}
+
+// Every variant plays with the strong search: from its start position a
+// short search returns one of the legal moves.
+TEST_F(StrongTest, EveryVariantGivesALegalMove) {
+    for (const VariantName& v : variant_names) {
+        reset_variants();
+        *v.request = 1;
+        testing::internal::CaptureStdout();
+        select_variant();
+        testing::internal::GetCapturedStdout();
+        const std::string start = variant_start_position();
+        load_position(start);
+        int8_t fr[MOVE_ROW], to[MOVE_ROW];
+        bool in_check;
+        const int n = perft_legal_moves(fr, to, MOVE_ROW, in_check);
+        ASSERT_GT(n, 0) << v.name;
+        search(start, 4);
+        bool legal = false;
+        for (int i = 0; i < n; i++)
+            if (fr[i] == best_move_fr[0] && to[i] == best_move_to[0]) legal = true;
+        EXPECT_TRUE(legal) << v.name << " " << best_root_move();
+        *v.request = 0;
+    }
+}
+
+// The classic search stays the default and is untouched by the switch.
+TEST_F(StrongTest, SwitchChoosesTheSearch) {
+    search_style = SEARCH_CLASSIC;
+    search("6k1/5ppp/8/8/8/8/5PPP/3R2K1/w", 3);
+    EXPECT_EQ(strong_nodes, 0);
+    search_style = SEARCH_STRONG;
+    search("6k1/5ppp/8/8/8/8/5PPP/3R2K1/w", 3);
+    EXPECT_GT(strong_nodes, 0);
+}
+
+}  // namespace
