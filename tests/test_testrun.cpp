@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/epd.h"
 #include "console_session.h"
 #include "settings/settings.h"
 
@@ -169,3 +170,64 @@ TEST_F(TestRunTest, BuiltInPositionsAsAFile) {
 }
 
 }  // namespace
+
+// ---- standard EPD -------------------------------------------------------------
+
+TEST(EpdLine, StandardLinesAndTheSpecifiedFormats) {
+    struct Case {
+        const char* line;
+        bool standard;
+        const char* position;
+        const char* bm;
+        const char* am;
+        const char* id;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - bm Qg6; id \"WAC.001\";", true,
+         "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "Qg6", "", "WAC.001"},
+        {"8/8/8/8/8/8/8/K6k b KQkq e3 am Kg2 Kh2;id \"x; y\"; c0 \"comment\";", true,
+         "8/8/8/8/8/8/8/K6k b KQkq e3 0 1", "", "Kg2 Kh2", "x; y"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - id \"only an id\";", true,
+         "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "", "", "only an id"},
+        // the program's own position strings and FEN without operations
+        {"K2R4/8/k6q/8/8/8/8/8/w Rd8-d6!", false, "", "", "", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, "", "", "", ""},
+        {"7k/n7/8/8/4Rp2/8/8/7K w - - Re4-e8+!", false, "", "", "", ""},
+        {"# a comment; with a semicolon", false, "", "", "", ""},
+        {"", false, "", "", "", ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EpdLine epd;
+        ASSERT_EQ(read_epd_line(c.line, epd), c.standard) << c.line;
+        if (!c.standard) continue;
+        EXPECT_STREQ(epd.position, c.position) << c.line;
+        EXPECT_STREQ(epd.bm, c.bm) << c.line;
+        EXPECT_STREQ(epd.am, c.am) << c.line;
+        EXPECT_STREQ(epd.id, c.id) << c.line;
+    }
+}
+
+TEST_F(TestRunTest, StandardEpdFileIsJudgedBySanWithTheIdOfEachPosition) {
+    write_file("std.epd",
+               // mate in one: one of two right moves is enough
+               "3k4/8/3K4/8/8/8/8/7R w - - bm Rh8 Kc6; id \"mate.1\";\n"
+               "# the specified format still works beside it\n"
+               "k7/8/1K1P4/8/8/8/8/8/w d6-d7!\n"
+               // taking the guarded rook loses the queen
+               "3k4/8/8/6b1/8/8/3r4/3QK3 w - - am Qxd2; id \"avoid.1\";\n"
+               // no move of the position named
+               "4k3/8/8/8/8/8/8/4K2R w - - bm Qh5; id \"none\";\n");
+    const std::string out = run_file("std.epd");
+    EXPECT_NE(out.find("\nid \"mate.1\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\nmate.1  bm Rh8 Kc6  played Rh8#: right"), std::string::npos) << out;
+    EXPECT_NE(out.find("\navoid.1  am Qxd2  played "), std::string::npos) << out;
+    EXPECT_EQ(out.find("played Qxd2"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nnone  played "), std::string::npos) << out;
+    EXPECT_NE(out.find(": no solution"), std::string::npos) << out;
+    EXPECT_NE(out.find(report("+++?" + DOTS.substr(4))),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("3 positions solved"), std::string::npos) << out;
+}

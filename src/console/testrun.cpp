@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "console/display.h"
+#include "console/epd.h"
 #include "console/menus.h"
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -15,6 +16,7 @@
 #include "eval/patterns.h"
 #include "ordering/see.h"
 #include "pgnanalysis/pgnanalysis.h"
+#include "record/san.h"
 #include "search/driver.h"
 #include "search/hash.h"
 #include "search/search.h"
@@ -281,9 +283,50 @@ static bool ask_run_questions(RunChoice& run) {
     return !menu_input_ended;
 }
 
+// A standard-EPD line's position is set up from its FEN fields; its
+// solutions are judged here, after the search, by their SAN.
+static EpdLine epd_line;
+static bool epd_active = false;
+
+static void judge_epd_answer() {
+    int8_t bm_fr[EPD_MOVES], bm_to[EPD_MOVES], am_fr[EPD_MOVES], am_to[EPD_MOVES];
+    // The root is the position set up; the search has put it back.
+    const int bms = resolve_epd_moves(epd_line.bm, bm_fr, bm_to, EPD_MOVES);
+    const int ams = resolve_epd_moves(epd_line.am, am_fr, am_to, EPD_MOVES);
+    char played[SAN_SIZE] = "?";
+    move_to_san(best_move_fr[0], best_move_to[0], played);
+    printf("\n%s", epd_line.id[0] != 0 ? epd_line.id : "(no id)");
+    if (bms > 0) printf("  bm %s", epd_line.bm);
+    if (ams > 0) printf("  am %s", epd_line.am);
+    if (bms == 0 && ams == 0) {
+        printf("  played %s: no solution", played);
+        unsolu++;
+        mark_position('?');
+        return;
+    }
+    bool right = bms == 0;
+    for (int i = 0; i < bms; i++)
+        if (best_move_fr[0] == bm_fr[i] && best_move_to[0] == bm_to[i]) right = true;
+    for (int i = 0; i < ams; i++)
+        if (best_move_fr[0] == am_fr[i] && best_move_to[0] == am_to[i]) right = false;
+    printf("  played %s: %s", played, right ? "right" : "wrong");
+    if (right)
+        solved++;
+    else
+        unsolved++;
+    mark_position(right ? '+' : '-');
+}
+
 // Searches the position set up in xxx and judges the answer.
 static void search_test_position(bool pause) {
+    epd_active = read_epd_line(xxx, epd_line);
+    if (epd_active) {
+        strlcpy(xxx, epd_line.position);
+        if (epd_line.id[0] != 0) printf("\nid \"%s\"", epd_line.id);
+    }
     make_array_ply_zero();
+    // The EPD solutions are not the position string's from-to solution.
+    if (epd_active) solution_fr = solution_to = 0;
     if (magic == 44) print_exchange_values();
     printf("\n%s", solution_xxx);
     if (pause) {
@@ -301,6 +344,11 @@ static void search_test_position(bool pause) {
     computer_and_display();
     scoresum += best_score[0];
     filtrc_error += tv_error;
+    if (epd_active) {
+        judge_epd_answer();
+        epd_active = false;
+        return;
+    }
     const bool same = best_move_fr[0] == solution_fr && best_move_to[0] == solution_to;
     bool right = false;
     if (solution_to == 0) {
