@@ -164,8 +164,10 @@ TEST(UciSession, StartLinesAndOnlyUciLinesFollow) {
     };
     EXPECT_TRUE(has("option name Hash type spin default 24 min 1 max 2048"));
     EXPECT_TRUE(
-        has("option name UCI_Variant type combo default normal var normal var knightmate "
-            "var fairy var shatranj var fischerandom var nocastle var wildcastle"));
+        has("option name UCI_Variant type combo default chess var chess var nightrider "
+            "var knightmate var chancellor var archbishop var knightwazir var knightferz "
+            "var knightthessik var knightalfil var extinction var grid var rooksquare "
+            "var shatranj var fischerandom var nocastle var wildcastle var fairy"));
     EXPECT_TRUE(has("option name UCI_Chess960 type check default false"));
     EXPECT_TRUE(has("option name Search type combo default classic var classic var strong"));
     // the settings file's values are the defaults

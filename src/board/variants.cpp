@@ -36,6 +36,54 @@ const VariantName variant_names[VARIANT_NAMES] = {
     {"wildcastle", &wildcastle_variant},
 };
 
+// xboard's Betza notation: W wazir, F ferz, D and A the two-square leaps,
+// N the knight, R and B riders, a leaper with count 0 rides.
+const ProtocolVariant protocol_variants[PROTOCOL_VARIANTS] = {
+    {"normal", nullptr, nullptr, {}},
+    {"nightrider", &nightrider_variant, "fairy", {"N& N0"}},
+    {"knightmate", &knightmate_variant, nullptr, {}},
+    {"chancellor", &chancellor_variant, "fairy", {"Q& RN"}},
+    {"archbishop", &archbishop_variant, "fairy", {"Q& BN"}},
+    {"knightwazir", &knightwazir_variant, "fairy", {"N& NW"}},
+    {"knightferz", &knightferz_variant, "fairy", {"N& NF"}},
+    {"knightthessik", &knightthessik_variant, "fairy", {"N& ND"}},
+    {"knightalfil", &knightalfil_variant, "fairy", {"N& NA"}},
+    {"extinction", &extinct_variant, "fairy", {}},
+    {"grid", &gridchess_variant, "fairy", {}},
+    {"rooksquare", &rooksquare_variant, "fairy", {}},
+    {"shatranj", &shatranj_variant, nullptr, {}},
+    {"fischerandom", &fischerandom_variant, nullptr, {}},
+    {"nocastle", &nocastle_variant, nullptr, {}},
+    {"wildcastle", &wildcastle_variant, nullptr, {}},
+    {"fairy", nullptr, nullptr, {}},
+};
+
+int protocol_variant_index(const char* name) {
+    if (strcmp(name, "extinct") == 0) name = "extinction";
+    if (strcmp(name, "gridchess") == 0) name = "grid";
+    for (int i = 0; i < PROTOCOL_VARIANTS; i++)
+        if (strcmp(protocol_variants[i].name, name) == 0) return i;
+    return -1;
+}
+
+const ProtocolVariant* protocol_variant_of(const int* request) {
+    for (const ProtocolVariant& v : protocol_variants)
+        if (v.request != nullptr && v.request == request) return &v;
+    return nullptr;
+}
+
+const ProtocolVariant& requested_protocol_variant() {
+    // the order in which select_variant looks at the requests
+    const int* order[] = {&nightrider_variant,    &chancellor_variant,    &archbishop_variant,
+                          &knightwazir_variant,   &knightferz_variant,    &knightthessik_variant,
+                          &knightalfil_variant,   &extinct_variant,       &gridchess_variant,
+                          &rooksquare_variant,    &knightmate_variant,    &shatranj_variant,
+                          &fischerandom_variant,  &nocastle_variant,      &wildcastle_variant};
+    for (const int* r : order)
+        if (*r != 0) return *protocol_variant_of(r);
+    return protocol_variants[PROTOCOL_NORMAL];
+}
+
 int* variant_request(const char* name) {
     for (const VariantName& v : variant_names)
         if (strcmp(v.name, name) == 0) return v.request;

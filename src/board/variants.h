@@ -101,7 +101,37 @@ struct VariantName {
 constexpr int VARIANT_NAMES = 15;
 extern const VariantName variant_names[VARIANT_NAMES];
 
+// A variant as front ends name it: the name of "variant" and UCI_Variant,
+// the request it makes, and what xboard is told when it does not know the
+// name itself. xboard then plays the variant as its `xboard_parent` with
+// the orthodox start position and every piece moving as the xboard default
+// of its letter, except the pieces of `xboard_pieces`, each "LETTER& BETZA"
+// (the "&" gives the moves to both colours).
+struct ProtocolVariant {
+    const char* name;
+    int* request;               // nullptr: orthodox chess, or the settings' variant
+    const char* xboard_parent;  // nullptr: xboard knows the name
+    const char* xboard_pieces[2];
+};
+constexpr int PROTOCOL_VARIANTS = 17;
+extern const ProtocolVariant protocol_variants[PROTOCOL_VARIANTS];
+constexpr int PROTOCOL_NORMAL = 0;                      // orthodox chess
+constexpr int PROTOCOL_FAIRY = PROTOCOL_VARIANTS - 1;  // the settings' variant
+
 // ---- functions -----------------------------------------------------------
+
+// The index of a protocol variant name in `protocol_variants`, -1 for none.
+// The settings' spellings "extinct" and "gridchess" name their variants too.
+int protocol_variant_index(const char* name);
+
+// The entry of the variant a request flag belongs to; nullptr when no
+// protocol name makes that request.
+const ProtocolVariant* protocol_variant_of(const int* request);
+
+// The first variant the settings request, in the order of `select_variant`:
+// the entry whose rules a game of the settings' variant follows, or the
+// normal entry when nothing is requested.
+const ProtocolVariant& requested_protocol_variant();
 
 // The request flag of a variant name ("nightrider", ..), nullptr for none.
 int* variant_request(const char* name);

@@ -409,6 +409,7 @@ static void end_of_series() {
 
 // The end of a game outside everplay: a new one is set up.
 static Next game_is_over() {
+    if (xboard) print_result_line();
     new_game();
     intern = -1;
     printf("\n Oh, the game is over...   ");

@@ -16,9 +16,11 @@
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/version.h"
+#include "eval/endgame.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "record/pgn_record.h"
+#include "movegen/perft.h"
 #include "search/driver.h"
 #include "search/hash.h"
 #include "search/history.h"
@@ -40,8 +42,10 @@ void print_features() {
     printf("feature colors=0 myname=\"Thessik %s %s\"\n", THESSIK_VERSION, THESSIK_AUTHOR);
     printf("feature time=1 pause=0 name=1 reuse=0 draw=1 analyze=1 setboard=1\n");
     printf("feature sigint=0 sigterm=0 ics=1\n");
-    printf(
-        "feature variants=\"normal,knightmate,fairy,shatranj,fischerandom,nocastle,wildcastle\"\n");
+    printf("feature variants=\"");
+    for (int i = 0; i < PROTOCOL_VARIANTS; i++)
+        printf("%s%s", i > 0 ? "," : "", protocol_variants[i].name);
+    printf("\"\n");
     print_book_features();
     printf("feature option=\"Search -combo %sclassic /// %sstrong\"\n",
            search_style == SEARCH_STRONG ? "" : "*", search_style == SEARCH_STRONG ? "*" : "");
@@ -221,6 +225,20 @@ void command_setboard(const char* args) {
         fields[n][k] = 0;
         n++;
     }
+    // xboard writes Fischer random castling rights with the rook's file
+    // (Shredder FEN). The engine castles with the corner rooks only: H and A
+    // are its K and Q, the other files give no right.
+    if (n > 2 && chess_variant == VARIANT_FISCHERANDOM) {
+        char rights[8];
+        int k = 0;
+        for (const char* c = fields[2]; *c != 0 && k < 4; c++) {
+            const char r = *c == 'H' ? 'K' : *c == 'A' ? 'Q' : *c == 'h' ? 'k' : *c == 'a' ? 'q' : *c;
+            if (strchr("KQkq", r) != nullptr) rights[k++] = r;
+        }
+        if (k == 0) rights[k++] = '-';
+        rights[k] = 0;
+        strcpy(fields[2], rights);
+    }
     xxx[0] = 0;
     size_t used = 0;
     for (int i = 0; i < n; i++) {
@@ -242,6 +260,14 @@ void command_setboard(const char* args) {
         // The front end must not believe its position is set.
         if (xboard) printf("tellusererror Illegal position\n");
         return;
+    }
+    // A Fischer random right whose king or rook is not at home would let the
+    // engine castle later when a rook comes to the corner.
+    if (chess_variant == VARIANT_FISCHERANDOM) {
+        if (sq[E1] != KING || sq[H1] != ROOK) p[0].castle_w_short = 0;
+        if (sq[E1] != KING || sq[A1] != ROOK) p[0].castle_w_long = 0;
+        if (sq[E8] != -KING || sq[H8] != -ROOK) p[0].castle_b_short = 0;
+        if (sq[E8] != -KING || sq[A8] != -ROOK) p[0].castle_b_long = 0;
     }
     use_setboard = 1;
     new_game();
@@ -349,6 +375,10 @@ static int32_t settings_men_value[8];
 static char settings_men_letter[9];
 static bool settings_saved = false;
 
+// The variant chosen by "variant" (an index into `protocol_variants`), kept
+// for every following game; -1 until one is chosen: the settings' variant.
+static int variant_choice = -1;
+
 void save_variant_settings() {
     for (int i = 0; i < VARIANT_NAMES; i++) settings_requests[i] = *variant_names[i].request;
     memcpy(settings_men_value, men_value, sizeof men_value);
@@ -370,26 +400,121 @@ static void restore_variant_settings(bool requests) {
     memcpy(men_letter, settings_men_letter, sizeof men_letter);
 }
 
+// The weights that a variant key in the settings file forces on the keys
+// read after it: the opening's random moves in every variant, the rest in
+// shatranj. A variant chosen by name forces them the same way; they go back
+// to what they were when another variant is chosen.
+struct ForcedWeight {
+    int32_t* global;
+    int32_t value;
+    bool shatranj_only;
+};
+static const ForcedWeight forced_weights[] = {
+    {&wrand, 16, false},         {&exchf, 50, true},          {&bishoppair, 10, true},
+    {&king_centre, 1, true},     {&king_corner, 0, true},     {&P_near_enemy_K, 0, true},
+    {&rook_placement, 0, true},  {&wmobil, 16, true},         {&wopen, 16, true},
+    {&weightkingsaf, 2, true},   {&wpawn, 16, true},
+};
+constexpr int FORCED_WEIGHTS = sizeof forced_weights / sizeof forced_weights[0];
+static int32_t weight_before[FORCED_WEIGHTS];
+static bool weight_forced[FORCED_WEIGHTS];
+
+static void release_forced_weights() {
+    for (int i = 0; i < FORCED_WEIGHTS; i++)
+        if (weight_forced[i]) *forced_weights[i].global = weight_before[i];
+    memset(weight_forced, 0, sizeof weight_forced);
+}
+
+static void force_weights(bool shatranj) {
+    for (int i = 0; i < FORCED_WEIGHTS; i++) {
+        const ForcedWeight& w = forced_weights[i];
+        if (w.shatranj_only && !shatranj) continue;
+        weight_before[i] = *w.global;
+        weight_forced[i] = true;
+        *w.global = w.value;
+    }
+}
+
 void select_settings_variant() {
-    restore_variant_settings(true);
+    release_forced_weights();
+    int* const request = variant_choice >= 0 ? protocol_variants[variant_choice].request : nullptr;
+    restore_variant_settings(variant_choice < 0 || variant_choice == PROTOCOL_FAIRY);
+    if (request != nullptr) {
+        *request = 1;
+        force_weights(request == &shatranj_variant);
+    }
     select_variant();
     is_castle_allowed();
+}
+
+// Tells xboard how to play a variant it does not know by its name: the
+// board, its start position and the pieces that move otherwise than
+// xboard's pieces of the same letter.
+static void tell_xboard(const ProtocolVariant& v) {
+    if (v.xboard_parent == nullptr) return;
+    printf("\nsetup (PNBRQKpnbrqk) 8x8+0_%s rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n",
+           v.xboard_parent);
+    for (const char* piece : v.xboard_pieces)
+        if (piece != nullptr) printf("piece %s\n", piece);
 }
 
 bool command_variant(const char* args) {
     char name[32] = "";
     if (sscanf(args, " %31s", name) != 1) return false;
-    const char* requests[] = {"knightmate", "shatranj", "fischerandom", "nocastle", "wildcastle"};
-    bool known = strcmp(name, "normal") == 0 || strcmp(name, "fairy") == 0;
-    for (const char* r : requests) known = known || strcmp(name, r) == 0;
-    if (!known) return false;
-    restore_variant_settings(strcmp(name, "fairy") == 0);
-    if (int* request = variant_request(name)) *request = 1;
-    select_variant();
-    is_castle_allowed();
+    const int index = protocol_variant_index(name);
+    if (index < 0) return false;
+    variant_choice = index;
+    select_settings_variant();
     new_game();
     intern = -1;
+    if (xboard) tell_xboard(index == PROTOCOL_FAIRY ? requested_protocol_variant()
+                                                    : protocol_variants[index]);
     return true;
+}
+
+// ---- the end of a game -----------------------------------------------------------
+
+void print_result_line() {
+    const char* names[] = {"pawns", "knights", "bishops", "rooks", "queens"};
+    // the rules of the game-end test, in its order
+    if (variant == 0 && dead_draw() == 1) {
+        printf("1/2-1/2 {Insufficient material}\n");
+        return;
+    }
+    if (repeated_three_times()) {
+        printf("1/2-1/2 {Draw by repetition}\n");
+        return;
+    }
+    if (p[0].fifty_count >= 100) {
+        printf("1/2-1/2 {Draw by fifty move rule}\n");
+        return;
+    }
+    if (variant != 0 && chess_variant == VARIANT_ROOKSQUARE && rooksquare_mate() == 1) {
+        const bool white = is_white_man(sq[A8]) || is_white_man(sq[H8]);
+        printf("%s {%s reaches a corner of the other side}\n", white ? "1-0" : "0-1",
+               white ? "White" : "Black");
+        return;
+    }
+    if (variant != 0 && var_extinct != 0 && chess_variant == VARIANT_EXTINCT &&
+        extinct_mate() == 1) {
+        const int8_t* lists[10] = {piliwp, piliwn, piliwb, piliwr, piliwq,
+                                   pilibp, pilibn, pilibb, pilibr, pilibq};
+        int k = 0;
+        while (k < 9 && lists[k][PILI_COUNT] != 0) k++;
+        // the side that made the last move wins
+        printf("%s {%s has no %s left}\n", wh_bl < 0 ? "1-0" : "0-1", k < 5 ? "White" : "Black",
+               names[k % 5]);
+        return;
+    }
+    int8_t from[MOVE_ROW], to[MOVE_ROW];
+    bool in_check = false;
+    if (perft_legal_moves(from, to, MOVE_ROW, in_check) != 0) return;
+    if (!in_check)
+        printf("1/2-1/2 {Stalemate}\n");
+    else if (wh_bl > 0)
+        printf("0-1 {Black mates}\n");
+    else
+        printf("1-0 {White mates}\n");
 }
 
 // ---- move text -----------------------------------------------------------------------
@@ -408,7 +533,40 @@ static int root_index(int8_t from, int8_t to) {
     return -1;
 }
 
+// Fischer random castling as xboard writes it: "O-O" and "O-O-O", or the
+// king taking its own rook. The engine castles only a king from the e-file
+// with a rook from the corner, so these name the king's move to g or c.
+static bool fischerandom_castling(const char* text, int8_t& from, int8_t& to) {
+    if (chess_variant != VARIANT_FISCHERANDOM) return false;
+    const int8_t home = wh_bl > 0 ? E1 : E8;
+    if (sq[home] != wh_bl * KING) return false;
+    auto castles = [](const char* t, const char* form) {
+        const size_t n = strlen(form);
+        return strncmp(t, form, n) == 0 && (t[n] == 0 || t[n] == ' ' || t[n] == '\n');
+    };
+    int8_t a, b;
+    bool king_side, queen_side;
+    if (square_text(text, a) && square_text(text + 2, b)) {
+        if (a != home || sq[b] != wh_bl * ROOK) return false;
+        king_side = b == home + 3;
+        queen_side = b == home - 4;
+    } else {
+        king_side = castles(text, "O-O") || castles(text, "0-0");
+        queen_side = castles(text, "O-O-O") || castles(text, "0-0-0");
+    }
+    if (!king_side && !queen_side) return false;
+    from = home;
+    to = static_cast<int8_t>(king_side ? home + 2 : home - 2);
+    return true;
+}
+
 bool read_move_text(char* text, int8_t& from, int8_t& to, bool& shaped) {
+    if (fischerandom_castling(text, from, to)) {
+        shaped = true;
+        text[0] = file_letter(from), text[1] = rank_digit(from);
+        text[2] = file_letter(to), text[3] = rank_digit(to), text[4] = 0;
+        return root_index(from, to) >= 0;
+    }
     shaped = square_text(text, from) && square_text(text + 2, to);
     if (!shaped) return false;
     const int8_t man = sq[from];
@@ -453,6 +611,15 @@ void print_best_move_ply_zero() {
     char promotion;
     best_move_squares(from, to, promotion);
     const bool occupied = sq[from] != EMPTY;
+    // xboard reads a king's two-square move in Fischer random as a king
+    // move: castling is written "O-O" or "O-O-O" there.
+    int8_t rook_from, rook_to;
+    const int8_t man = occupied ? sq[from] : sq[to];
+    if (xboard && chess_variant == VARIANT_FISCHERANDOM && (man == KING || man == -KING) &&
+        castling_rook_move(from, to, rook_from, rook_to)) {
+        printf("%s ", to > from ? "O-O" : "O-O-O");
+        return;
+    }
     if (!xboard) {
         const int8_t piece = occupied ? sq[from] : sq[to];
         const int kind = piece < 0 ? -piece : piece;
@@ -522,6 +689,8 @@ void print_thinking_line() {
 
 void reset_protocol() {
     icc = 0;
+    variant_choice = -1;
+    release_forced_weights();
     max_moves = inc_time = max_depth = 0;
     use_setboard = 0;
     my_best_score = 0;

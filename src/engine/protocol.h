@@ -48,8 +48,14 @@ bool analysis_search();
 // The status line "." asks for during an analysis: time, nodes, depth,
 // root moves left and in all, the root move being searched.
 void print_analysis_status();
-// "variant NAME": the variant of the game; false for a name not announced.
+// "variant NAME": the variant of this and every following game, chosen
+// as its settings key chooses it; a name xboard does not know gets the lines
+// that tell xboard its board and pieces. False for a name not announced.
 bool command_variant(const char* args);
+
+// The protocol's result line ("1-0 {White mates}") of the game that has
+// ended on the board; nothing when the board shows no end.
+void print_result_line();
 
 // Reads a move text ("e2e4", "e7e8n") against the root list of the current
 // position: the list entry's from-square and to-field, or false when it is
@@ -70,7 +76,8 @@ bool announce_move();
 void print_thinking_line();
 
 // The settings' variant requests, piece values and letters, saved before
-// the first game; and the settings' variant set up again (for "new").
+// the first game; and the variant of the next game set up (for "new"): the
+// one "variant" chose last, else the settings'.
 void save_variant_settings();
 void select_settings_variant();
 

@@ -123,11 +123,12 @@ static int32_t clamp(long v, int32_t lo, int32_t hi) {
 
 // ---- options -------------------------------------------------------------------
 
-// The variants the xboard protocol announces, in its order.
-static constexpr const char* uci_variants[] = {
-    "normal", "knightmate", "fairy", "shatranj", "fischerandom", "nocastle", "wildcastle",
-};
-static constexpr int UCI_VARIANTS = sizeof uci_variants / sizeof uci_variants[0];
+// The UCI_Variant choices are the xboard protocol's names, in its order,
+// with orthodox chess named "chess" as UCI front ends look for it ("normal"
+// is still taken).
+static const char* uci_variant_name(int index) {
+    return index == PROTOCOL_NORMAL ? "chess" : protocol_variants[index].name;
+}
 
 // The spin options taken from the settings; their defaults are the values
 // the settings file left.
@@ -154,7 +155,7 @@ static int32_t depth_option;           // the depth of a "go" without limits
 static int32_t settings_check_search;  // check_search as the settings left it
 static int32_t spin_defaults[SPIN_OPTIONS];
 static int32_t spin_min[SPIN_OPTIONS], spin_max[SPIN_OPTIONS];  // widened to hold the defaults
-static int variant_option;                                      // index into uci_variants
+static int variant_option;                                      // index into protocol_variants
 static bool chess960;
 static int32_t hash_mb = UCI_HASH_DEFAULT_MB;  // the table in use
 static int32_t hash_wanted_mb = UCI_HASH_DEFAULT_MB;
@@ -207,12 +208,12 @@ static void send_identity() {
     send("id author %s", author);
     send("option name Hash type spin default %d min 1 max %d", UCI_HASH_DEFAULT_MB,
          UCI_HASH_MAX_MB);
-    char vars[256] = "";
-    for (const char* v : uci_variants) {
+    char vars[512] = "";
+    for (int k = 0; k < PROTOCOL_VARIANTS; k++) {
         strncat(vars, " var ", sizeof vars - strlen(vars) - 1);
-        strncat(vars, v, sizeof vars - strlen(vars) - 1);
+        strncat(vars, uci_variant_name(k), sizeof vars - strlen(vars) - 1);
     }
-    send("option name UCI_Variant type combo default normal%s", vars);
+    send("option name UCI_Variant type combo default chess%s", vars);
     send("option name Search type combo default %s var classic var strong",
          search_style == SEARCH_STRONG ? "strong" : "classic");
     send("option name UCI_Chess960 type check default false");
@@ -447,7 +448,7 @@ static void apply_hash_size() {
 }
 
 static void apply_variant() {
-    command_variant(chess960 ? "fischerandom" : uci_variants[variant_option]);
+    command_variant(chess960 ? "fischerandom" : protocol_variants[variant_option].name);
     intern = static_cast<int8_t>(-wh_bl);
     forget_position();
 }
@@ -476,8 +477,8 @@ void uci_setoption(const char* args) {
         return;
     }
     if (same_word(name, "UCI_Variant")) {
-        for (int k = 0; k < UCI_VARIANTS; k++)
-            if (same_word(text, uci_variants[k])) {
+        for (int k = 0; k < PROTOCOL_VARIANTS; k++)
+            if (same_word(text, uci_variant_name(k)) || same_word(text, protocol_variants[k].name)) {
                 variant_option = k;
                 apply_variant();
                 return;

@@ -232,7 +232,7 @@ static int minor_pieces_dead(int knights, int bishops, const int8_t* bishop_list
     return 1;
 }
 
-static int repeated_three_times() {
+int repeated_three_times() {
     if (p[ply].nullmove_ply == 1) return 0;
     int matches = 0;
     for (int k = game_pointer - 4; k >= 0; k -= 2) {

@@ -46,6 +46,8 @@ int all_pawns_on_kingfile(const int8_t* list, int file);
 int krkppp(int8_t pawn_king, int8_t rook_king, int8_t pawn);
 // 1 when neither side can mate with the material at `ply`.
 int dead_draw();
+// 1 when the game position has stood there twice before (same side to move).
+int repeated_three_times();
 // 1 (after its message) when the game position is drawn.
 int game_evt_draw();
 int game_over();
