@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "board/position.h"
+#include "board/variants.h"
 #include "console/display.h"
 #include "engine/engine.h"
 #include "engine/protocol.h"
 #include "search/driver.h"
 #include "search_setup.h"
+#include "settings/settings.h"
 #include "timecontrol/clock.h"
 
 namespace {
@@ -563,6 +565,202 @@ TEST_F(MoveTextTest, PromotionsTakeTheNamedPieceAndOnlyLegalMovesMatch) {
     bool shaped = true;
     EXPECT_FALSE(read_move_text(word, from, to, shaped));
     EXPECT_FALSE(shaped);
+}
+
+// Fischer random castling as xboard writes it, read and written; the rights
+// of rooks not in the corners are dropped, so a rook that comes there later
+// gives none.
+TEST(ProtocolSession, FischerRandomCastlingInXboardNotation) {
+    const Session s = run_session(
+        "xboard\nprotover 2\nnew\nvariant fischerandom\nforce\n"
+        "setboard r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w HAha - 0 1\nO-O\ne8a8\n"
+        "new\nvariant fischerandom\nforce\n"
+        "setboard r3k1r1/pppppppp/8/8/8/8/PPPPPPPP/R3K1R1 w GAga - 0 1\ng1h1\ng8h8\nO-O\nquit\n");
+    const std::vector<std::string> refused = lines_with(s.output, "Illegal move");
+    ASSERT_EQ(refused.size(), 1u) << s.output;
+    EXPECT_EQ(refused[0], "Illegal move: O-O");
+    EXPECT_NE(s.record.find(" e1g1 "), std::string::npos) << s.record;
+    EXPECT_NE(s.record.find(" e8c8 "), std::string::npos) << s.record;
+}
+
+TEST_F(MoveTextTest, FischerRandomCastlingIsWrittenForXboardAsOO) {
+    root("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R/w");
+    xboard = 1;
+    const struct {
+        uint8_t code;
+        int8_t to;
+        const char* text;
+    } cases[] = {
+        {VARIANT_FISCHERANDOM, 27, "O-O "},
+        {VARIANT_FISCHERANDOM, 23, "O-O-O "},
+        {VARIANT_FISCHERANDOM, 26, "e1f1 "},
+        {VARIANT_ORTHODOX, 27, "e1g1 "},
+    };
+    for (const auto& c : cases) {
+        chess_variant = c.code;
+        best_move_fr[0] = E1;
+        best_move_to[0] = c.to;
+        testing::internal::CaptureStdout();
+        print_best_move_ply_zero();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
+    }
+    xboard = 0;
+    chess_variant = VARIANT_ORTHODOX;
+}
+
+// ---- variants by name ------------------------------------------------------------
+
+TEST(ProtocolSession, VariantByNameTellsXboardAndIsKeptOverNew) {
+    // g1e5 is a nightrider's ride, no knight's move
+    const Session s = run_session(
+        "xboard\nprotover 2\nnew\nvariant nightrider\nforce\ng1e5\n"
+        "new\nforce\ng1e5\nvariant knightmate\nvariant normal\nforce\ng1e5\nquit\n");
+    const std::string told =
+        "\nsetup (PNBRQKpnbrqk) 8x8+0_fairy rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - "
+        "0 1\npiece N& N0\n";
+    const size_t at = s.output.find(told);
+    ASSERT_NE(at, std::string::npos) << s.output;
+    // once: xboard knows knightmate and normal chess itself
+    EXPECT_EQ(s.output.find("\nsetup", at + 1), std::string::npos);
+    EXPECT_EQ(s.output.find("\npiece", at + told.size()), std::string::npos);
+    // the nightrider's move is legal in both nightrider games, not after "variant normal"
+    const std::vector<std::string> refused = lines_with(s.output, "Illegal move");
+    ASSERT_EQ(refused.size(), 1u) << s.output;
+    EXPECT_GT(s.output.find("Illegal move: g1e5"), s.output.find("playing knightmate"));
+}
+
+TEST(ProtocolSession, FairyTellsXboardTheVariantOfTheSettings) {
+    const Session s = run_session("xboard\nprotover 2\nnew\nvariant fairy\nforce\nd1c3\nquit\n",
+                                  "*brute_force_depth 2\n*variant_chancellor 1\n");
+    EXPECT_NE(s.output.find("8x8+0_fairy rnbqkbnr/"), std::string::npos) << s.output;
+    EXPECT_NE(s.output.find("\npiece Q& RN\n"), std::string::npos);
+    EXPECT_EQ(s.output.find("Illegal move"), std::string::npos);  // the chancellor's leap
+}
+
+// Each end of a game reaches the front end as a result line: the engine's
+// own winning move, or the opponent's move made in force mode.
+TEST(ProtocolSession, EveryEndOfAGameSendsItsResultLine) {
+    const struct {
+        const char* variant;
+        const char* fen;
+        const char* moves;  // the opponent's, in force mode; none: the engine moves
+        const char* result;
+    } cases[] = {
+        {"normal", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "", "1-0 {White mates}"},
+        {"normal", "k7/8/8/1Q6/8/8/8/7K w - - 0 1", "b5b6", "1/2-1/2 {Stalemate}"},
+        {"normal", "7k/8/8/8/8/8/5N2/K6r w - - 0 1", "f2h1", "1/2-1/2 {Insufficient material}"},
+        {"normal", "7k/8/8/8/8/8/8/KR6 w - - 0 1", "b1b2 h8g8 b2b1 g8h8 b1b2 h8g8 b2b1 g8h8",
+         "1/2-1/2 {Draw by repetition}"},
+        {"knightmate", "7k/8/8/8/8/8/5Q2/K7 w - - 0 1", "f2f6", "1-0 {White mates}"},
+        {"rooksquare", "4k3/8/8/8/8/8/8/4K2R w - - 0 1", "", "1-0 {White reaches a corner"},
+        {"rooksquare", "4k2r/8/8/8/8/8/8/4K3 b - - 0 1", "h8h1", "0-1 {Black reaches a corner"},
+        {"extinction", "rn1qk3/p3b3/8/6B1/8/8/P7/RN1QK3 w - - 0 1", "", "1-0 {Black has no "},
+        {"extinction", "rn1qk3/p3b3/8/6B1/8/8/P7/RN1QK3 b - - 0 1", "e7g5",
+         "0-1 {White has no bishops left}"},
+    };
+    for (const auto& c : cases) {
+        std::string input = std::string("xboard\nprotover 2\nnew\nvariant ") + c.variant +
+                            "\nforce\nsetboard " + c.fen + "\n";
+        if (*c.moves == 0) {
+            input += "go\n";
+        } else {
+            std::istringstream moves(c.moves);
+            for (std::string m; moves >> m;) input += m + "\n";
+        }
+        const Session s = run_session(input + "quit\n");
+        const std::vector<std::string> results = lines_with(s.output, c.result);
+        EXPECT_EQ(results.size(), 1u) << c.variant << " " << c.fen << "\n" << s.output;
+    }
+}
+
+// A variant chosen by name is the variant its settings key chooses: the same
+// rules, pieces, values, letters, weights and start position.
+class VariantChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/thessik-variant-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        ASSERT_NE(getcwd(old_dir_, sizeof old_dir_), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(chdir(old_dir_), 0);
+        std::system(("rm -rf " + dir_).c_str());
+        reset_protocol();
+        reset_settings();
+        reset_variants();
+    }
+
+    // Start-up with `settings` as the file (none when empty), then `commands`.
+    template <typename Commands>
+    static std::string start(const std::string& settings, Commands commands) {
+        reset_search_modules();
+        reset_protocol();
+        reset_settings();
+        speedfactor = 100;
+        std::remove("thessik.ini");
+        if (!settings.empty()) std::ofstream("thessik.ini") << settings;
+        testing::internal::CaptureStdout();
+        ReadINIFile();
+        variant = 0;
+        save_variant_settings();
+        commands();
+        std::string state = std::to_string(chess_variant) + " " + std::to_string(variant) + " " +
+                            std::to_string(var_extinct) + " |";
+        for (const int8_t* d : {king, queen, rook, bishop, knight})
+            for (int i = 0; i == 0 || d[i - 1] != DESC_END; i++)
+                state += " " + std::to_string(d[i]);
+        state += " |";
+        for (int k = PAWN; k <= KING; k++)
+            state += " " + std::to_string(men_value[k]) + men_letter[k];
+        state += " |";
+        for (int32_t w : {wrand, exchf, bishoppair, king_centre, king_corner, P_near_enemy_K,
+                          rook_placement, wmobil, wopen, weightkingsaf, wpawn, wcentr})
+            state += " " + std::to_string(w);
+        state += std::string(" | ") + gem_xxx + " " + std::to_string(p[0].castle_w_short) +
+                 std::to_string(p[0].castle_b_long);
+        testing::internal::GetCapturedStdout();
+        return state;
+    }
+
+    std::string dir_;
+    char old_dir_[4096];
+};
+
+TEST_F(VariantChoiceTest, NameChoosesAsTheSettingsKey) {
+    for (const ProtocolVariant& pv : protocol_variants) {
+        if (pv.request == nullptr) continue;
+        const char* key = nullptr;
+        for (const VariantName& v : variant_names)
+            if (v.request == pv.request) key = v.name;
+        ASSERT_NE(key, nullptr) << pv.name;
+        std::string settings_key = std::string("variant_") + key;
+        if (settings_key.rfind("variant_knight", 0) == 0 && settings_key != "variant_knightmate")
+            settings_key = "variant_knight_as_" + settings_key.substr(14);
+        const std::string by_key = start("*" + settings_key + " 1\n", [] {
+            select_settings_variant();
+            new_game();
+        });
+        const std::string by_name = start("", [&] { command_variant(pv.name); });
+        EXPECT_EQ(by_name, by_key) << pv.name;
+        EXPECT_NE(by_name, start("",
+                                 [] {
+                                     select_settings_variant();
+                                     new_game();
+                                 }))
+            << pv.name;
+    }
+    // "normal" leaves the settings' variant for orthodox chess; "fairy" takes it
+    start("*variant_chancellor 1\n", [] { command_variant("normal"); });
+    EXPECT_EQ(chess_variant, VARIANT_ORTHODOX);
+    EXPECT_EQ(queen[0], RIDER);
+    EXPECT_EQ(queen[5], 1);  // the queen's diagonal steps are back
+    EXPECT_EQ(start("*variant_chancellor 1\n", [] { command_variant("fairy"); }),
+              start("*variant_chancellor 1\n", [] {
+                  select_settings_variant();
+                  new_game();
+              }));
 }
 
 }  // namespace

@@ -323,6 +323,21 @@ TEST(UciSession, VariantThroughUciVariantAndChess960) {
         EXPECT_EQ(line.find("illegal"), std::string::npos) << line;
     EXPECT_EQ(move.size(), 4u);
 
+    // Every variant by its name, orthodox chess as "chess": the nightrider
+    // rides g1-e5, a knight does not.
+    for (const char* name : {"nightrider", "chess"}) {
+        send(c, std::string("setoption name UCI_Variant value ") + name);
+        send(c, "ucinewgame");
+        const size_t from = c.next;
+        send(c, "position startpos moves g1e5");
+        send(c, "isready");
+        wait_for(c, "readyok");
+        bool g1e5_refused = false;
+        for (const std::string& line : lines_since(c, from))
+            g1e5_refused = g1e5_refused || line.find("illegal move g1e5") != std::string::npos;
+        EXPECT_EQ(g1e5_refused, strcmp(name, "chess") == 0) << name;
+    }
+
     // Chess960 castling is the king taking its rook, in both directions.
     send(c, "setoption name UCI_Variant value normal");
     send(c, "setoption name UCI_Chess960 value true");

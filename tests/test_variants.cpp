@@ -1,6 +1,10 @@
 // Movement descriptors, the direction table, the grid and variant selection.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "board_position.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
+#include "search/search.h"
 
 namespace {
 
@@ -230,6 +235,153 @@ TEST_F(VariantsTest, ExtinctMate) {
     EXPECT_EQ(extinct_mate(), 0);
     load("rn1qk1nr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w");  // black has no bishop
     EXPECT_EQ(extinct_mate(), 1);
+}
+
+// ---- what xboard is told -------------------------------------------------------
+
+// The moves a Betza definition gives a man on `from`, as xboard reads the
+// atoms used here: W and F one step orthogonally and diagonally, D and A
+// their two-square leaps, N the knight, K = WF, R = W0, B = F0, Q = RB; a
+// count after an atom limits its repetitions, 0 without limit (a rider).
+std::set<int> betza_moves(const std::string& betza, int from) {
+    struct Atom {
+        char letter;
+        int dx, dy, range;
+    };
+    const Atom atoms[] = {{'W', 1, 0, 1}, {'F', 1, 1, 1}, {'D', 2, 0, 1}, {'A', 2, 2, 1},
+                          {'N', 1, 2, 1}, {'R', 1, 0, 0}, {'B', 1, 1, 0}};
+    std::set<int> out;
+    const int8_t side = sq[from] > 0 ? 1 : -1;
+    auto walk = [&](int dx, int dy, int range) {
+        // every symmetry of the leap (dx, dy)
+        std::set<std::pair<int, int>> steps;
+        for (int sx : {1, -1})
+            for (int sy : {1, -1}) {
+                steps.insert({sx * dx, sy * dy});
+                steps.insert({sx * dy, sy * dx});
+            }
+        for (auto [x, y] : steps) {
+            int f = from % 10, r = from / 10 - 1;
+            for (int n = 0; range == 0 || n < range; n++) {
+                f += x, r += y;
+                if (f < 1 || f > 8 || r < 1 || r > 8) break;
+                const int s = square_of(f, r);
+                if (sq[s] != EMPTY) {
+                    if ((sq[s] > 0 ? 1 : -1) != side) out.insert(s);
+                    break;
+                }
+                out.insert(s);
+            }
+        }
+    };
+    std::string spelled;
+    for (char c : betza) spelled += c == 'K' ? "WF" : c == 'Q' ? "RB" : std::string(1, c);
+    for (size_t i = 0; i < spelled.size(); i++) {
+        const Atom* atom = nullptr;
+        for (const Atom& a : atoms)
+            if (a.letter == spelled[i]) atom = &a;
+        if (atom == nullptr) {
+            ADD_FAILURE() << "atom " << spelled[i] << " of " << betza;
+            continue;
+        }
+        int range = atom->range;
+        if (i + 1 < spelled.size() && isdigit(static_cast<unsigned char>(spelled[i + 1])))
+            range = spelled[++i] - '0';
+        walk(atom->dx, atom->dy, range);
+    }
+    return out;
+}
+
+// The to-squares the generator lists for the man on `from`, castling left
+// out (xboard's king castles by its own rule).
+std::set<int> generated_moves(int from) {
+    std::set<int> out;
+    for (int i = 0; move_fr[0][i] != END_OF_MOVES; i++) {
+        if (move_fr[0][i] != from) continue;
+        const int to = move_to[0][i];
+        const int8_t man = sq[from] < 0 ? static_cast<int8_t>(-sq[from]) : sq[from];
+        if (man == KING && (to - from == 2 || from - to == 2)) continue;
+        out.insert(to);
+    }
+    return out;
+}
+
+// For every variant name: each man of the side to move (but the pawns) in a
+// set of positions moves exactly as xboard plays the letter, by xboard's own
+// rules for the variants it knows and by the piece lines the engine sends
+// for the others. xboard cannot know the cells of grid chess: there it
+// allows a superset, the moves inside a cell besides.
+TEST_F(VariantsTest, XboardPiecesMoveAsTheGenerator) {
+    // xboard's own pieces of the variants it knows by name
+    const std::map<std::string, std::map<char, std::string>> builtin = {
+        {"knightmate", {{'K', "N"}, {'N', "K"}}},  // the royal knight and the man
+        {"shatranj", {{'B', "A"}, {'Q', "F"}}},    // the alfil and the ferz
+    };
+    // white and black to move, men in the open, at the edge and blocked by
+    // men of both sides; the side to move is never in check
+    const char* positions[] = {
+        "4k3/8/8/3N4/2B1Q3/8/3R4/4K3/w",  "r3k3/1p4p1/5n2/1N2p3/2QB4/P4b2/3R1P2/4K2N/w",
+        "N6k/1p6/2Q5/8/5n2/8/1R6/B3K3/w", "4k2r/1q1b4/2n5/8/3P4/8/5PPP/R3K3/b",
+        "n3k3/8/1p6/3N4/8/6P1/8/4K2b/b",
+    };
+    for (int v = 0; v < PROTOCOL_VARIANTS; v++) {
+        const ProtocolVariant& pv = protocol_variants[v];
+        if (pv.request == nullptr && v != PROTOCOL_NORMAL) continue;  // the settings' variant
+        std::map<char, std::string> betza = {
+            {'N', "N"}, {'B', "B"}, {'R', "R"}, {'Q', "Q"}, {'K', "K"}};
+        if (pv.xboard_parent == nullptr && builtin.count(pv.name) != 0)
+            for (const auto& [letter, moves] : builtin.at(pv.name)) betza[letter] = moves;
+        for (const char* line : pv.xboard_pieces) {
+            if (line == nullptr) continue;
+            const std::string text = line;
+            ASSERT_EQ(text.substr(1, 2), "& ") << pv.name << ": " << text;
+            betza[text[0]] = text.substr(3);
+        }
+        for (const char* position : positions) {
+            SetUp();
+            if (pv.request != nullptr) *pv.request = 1;
+            select();
+            load(position);
+            ply_1 = -1;
+            make2_move_status = 0;
+            ASSERT_EQ(generate_after_move(), 0) << pv.name << " " << position;
+            for (int from = A1; from <= H8; from++) {
+                const int8_t man = sq[from];
+                if (man == BORDER || man == EMPTY || (man > 0) != (wh_bl > 0)) continue;
+                const int kind = man < 0 ? -man : man;
+                if (kind == PAWN) continue;
+                const char letter = "..PNBRQK"[kind];
+                std::set<int> expected = betza_moves(betza[letter], from);
+                if (pv.request == &gridchess_variant)
+                    for (auto it = expected.begin(); it != expected.end();)
+                        it = grid[*it] == grid[from] ? expected.erase(it) : std::next(it);
+                EXPECT_EQ(generated_moves(from), expected)
+                    << pv.name << " " << position << " " << letter << " on " << from;
+            }
+            reset_variants();
+        }
+    }
+}
+
+// The xboard start position of the variants it does not know is each
+// variant's own start position, with xboard's letters.
+TEST_F(VariantsTest, XboardStartPositionIsTheVariants) {
+    for (const ProtocolVariant& pv : protocol_variants) {
+        if (pv.xboard_parent == nullptr) continue;
+        SetUp();
+        *pv.request = 1;
+        select();
+        load(variant_start_position());
+        int8_t own[120];
+        memcpy(own, sq, sizeof own);
+        load(XBOARD_START_FEN);
+        EXPECT_EQ(memcmp(own, sq, sizeof own), 0) << pv.name;
+        for (const char* line : pv.xboard_pieces)
+            if (line != nullptr) {
+                EXPECT_NE(strchr(XBOARD_PIECE_LETTERS, line[0]), nullptr) << line;
+            }
+        reset_variants();
+    }
 }
 
 }  // namespace

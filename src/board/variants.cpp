@@ -74,11 +74,11 @@ const ProtocolVariant* protocol_variant_of(const int* request) {
 
 const ProtocolVariant& requested_protocol_variant() {
     // the order in which select_variant looks at the requests
-    const int* order[] = {&nightrider_variant,    &chancellor_variant,    &archbishop_variant,
-                          &knightwazir_variant,   &knightferz_variant,    &knightthessik_variant,
-                          &knightalfil_variant,   &extinct_variant,       &gridchess_variant,
-                          &rooksquare_variant,    &knightmate_variant,    &shatranj_variant,
-                          &fischerandom_variant,  &nocastle_variant,      &wildcastle_variant};
+    const int* order[] = {&nightrider_variant,   &chancellor_variant, &archbishop_variant,
+                          &knightwazir_variant,  &knightferz_variant, &knightthessik_variant,
+                          &knightalfil_variant,  &extinct_variant,    &gridchess_variant,
+                          &rooksquare_variant,   &knightmate_variant, &shatranj_variant,
+                          &fischerandom_variant, &nocastle_variant,   &wildcastle_variant};
     for (const int* r : order)
         if (*r != 0) return *protocol_variant_of(r);
     return protocol_variants[PROTOCOL_NORMAL];

@@ -114,8 +114,14 @@ struct ProtocolVariant {
     const char* xboard_pieces[2];
 };
 constexpr int PROTOCOL_VARIANTS = 17;
+// What xboard is told of every variant it does not know: the letters of the
+// men (its own six kinds) and the start position, the orthodox array, on
+// which all of them start.
+inline constexpr const char XBOARD_PIECE_LETTERS[] = "PNBRQKpnbrqk";
+inline constexpr const char XBOARD_START_FEN[] =
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 extern const ProtocolVariant protocol_variants[PROTOCOL_VARIANTS];
-constexpr int PROTOCOL_NORMAL = 0;                      // orthodox chess
+constexpr int PROTOCOL_NORMAL = 0;                     // orthodox chess
 constexpr int PROTOCOL_FAIRY = PROTOCOL_VARIANTS - 1;  // the settings' variant
 
 // ---- functions -----------------------------------------------------------

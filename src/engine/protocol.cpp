@@ -19,8 +19,8 @@
 #include "eval/endgame.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "record/pgn_record.h"
 #include "movegen/perft.h"
+#include "record/pgn_record.h"
 #include "search/driver.h"
 #include "search/hash.h"
 #include "search/history.h"
@@ -232,7 +232,11 @@ void command_setboard(const char* args) {
         char rights[8];
         int k = 0;
         for (const char* c = fields[2]; *c != 0 && k < 4; c++) {
-            const char r = *c == 'H' ? 'K' : *c == 'A' ? 'Q' : *c == 'h' ? 'k' : *c == 'a' ? 'q' : *c;
+            const char r = *c == 'H'   ? 'K'
+                           : *c == 'A' ? 'Q'
+                           : *c == 'h' ? 'k'
+                           : *c == 'a' ? 'q'
+                                       : *c;
             if (strchr("KQkq", r) != nullptr) rights[k++] = r;
         }
         if (k == 0) rights[k++] = '-';
@@ -410,10 +414,10 @@ struct ForcedWeight {
     bool shatranj_only;
 };
 static const ForcedWeight forced_weights[] = {
-    {&wrand, 16, false},         {&exchf, 50, true},          {&bishoppair, 10, true},
-    {&king_centre, 1, true},     {&king_corner, 0, true},     {&P_near_enemy_K, 0, true},
-    {&rook_placement, 0, true},  {&wmobil, 16, true},         {&wopen, 16, true},
-    {&weightkingsaf, 2, true},   {&wpawn, 16, true},
+    {&wrand, 16, false},        {&exchf, 50, true},      {&bishoppair, 10, true},
+    {&king_centre, 1, true},    {&king_corner, 0, true}, {&P_near_enemy_K, 0, true},
+    {&rook_placement, 0, true}, {&wmobil, 16, true},     {&wopen, 16, true},
+    {&weightkingsaf, 2, true},  {&wpawn, 16, true},
 };
 constexpr int FORCED_WEIGHTS = sizeof forced_weights / sizeof forced_weights[0];
 static int32_t weight_before[FORCED_WEIGHTS];
@@ -452,8 +456,7 @@ void select_settings_variant() {
 // xboard's pieces of the same letter.
 static void tell_xboard(const ProtocolVariant& v) {
     if (v.xboard_parent == nullptr) return;
-    printf("\nsetup (PNBRQKpnbrqk) 8x8+0_%s rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n",
-           v.xboard_parent);
+    printf("\nsetup (%s) 8x8+0_%s %s\n", XBOARD_PIECE_LETTERS, v.xboard_parent, XBOARD_START_FEN);
     for (const char* piece : v.xboard_pieces)
         if (piece != nullptr) printf("piece %s\n", piece);
 }
@@ -467,8 +470,9 @@ bool command_variant(const char* args) {
     select_settings_variant();
     new_game();
     intern = -1;
-    if (xboard) tell_xboard(index == PROTOCOL_FAIRY ? requested_protocol_variant()
-                                                    : protocol_variants[index]);
+    if (xboard)
+        tell_xboard(index == PROTOCOL_FAIRY ? requested_protocol_variant()
+                                            : protocol_variants[index]);
     return true;
 }
 
@@ -478,20 +482,20 @@ void print_result_line() {
     const char* names[] = {"pawns", "knights", "bishops", "rooks", "queens"};
     // the rules of the game-end test, in its order
     if (variant == 0 && dead_draw() == 1) {
-        printf("1/2-1/2 {Insufficient material}\n");
+        printf("\n1/2-1/2 {Insufficient material}\n");
         return;
     }
     if (repeated_three_times()) {
-        printf("1/2-1/2 {Draw by repetition}\n");
+        printf("\n1/2-1/2 {Draw by repetition}\n");
         return;
     }
     if (p[0].fifty_count >= 100) {
-        printf("1/2-1/2 {Draw by fifty move rule}\n");
+        printf("\n1/2-1/2 {Draw by fifty move rule}\n");
         return;
     }
     if (variant != 0 && chess_variant == VARIANT_ROOKSQUARE && rooksquare_mate() == 1) {
         const bool white = is_white_man(sq[A8]) || is_white_man(sq[H8]);
-        printf("%s {%s reaches a corner of the other side}\n", white ? "1-0" : "0-1",
+        printf("\n%s {%s reaches a corner of the other side}\n", white ? "1-0" : "0-1",
                white ? "White" : "Black");
         return;
     }
@@ -502,7 +506,7 @@ void print_result_line() {
         int k = 0;
         while (k < 9 && lists[k][PILI_COUNT] != 0) k++;
         // the side that made the last move wins
-        printf("%s {%s has no %s left}\n", wh_bl < 0 ? "1-0" : "0-1", k < 5 ? "White" : "Black",
+        printf("\n%s {%s has no %s left}\n", wh_bl < 0 ? "1-0" : "0-1", k < 5 ? "White" : "Black",
                names[k % 5]);
         return;
     }
@@ -510,11 +514,11 @@ void print_result_line() {
     bool in_check = false;
     if (perft_legal_moves(from, to, MOVE_ROW, in_check) != 0) return;
     if (!in_check)
-        printf("1/2-1/2 {Stalemate}\n");
+        printf("\n1/2-1/2 {Stalemate}\n");
     else if (wh_bl > 0)
-        printf("0-1 {Black mates}\n");
+        printf("\n0-1 {Black mates}\n");
     else
-        printf("1-0 {White mates}\n");
+        printf("\n1-0 {White mates}\n");
 }
 
 // ---- move text -----------------------------------------------------------------------
@@ -563,9 +567,11 @@ static bool fischerandom_castling(const char* text, int8_t& from, int8_t& to) {
 bool read_move_text(char* text, int8_t& from, int8_t& to, bool& shaped) {
     if (fischerandom_castling(text, from, to)) {
         shaped = true;
+        if (root_index(from, to) < 0) return false;
+        // the record keeps the king's move
         text[0] = file_letter(from), text[1] = rank_digit(from);
         text[2] = file_letter(to), text[3] = rank_digit(to), text[4] = 0;
-        return root_index(from, to) >= 0;
+        return true;
     }
     shaped = square_text(text, from) && square_text(text + 2, to);
     if (!shaped) return false;

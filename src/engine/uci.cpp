@@ -478,7 +478,8 @@ void uci_setoption(const char* args) {
     }
     if (same_word(name, "UCI_Variant")) {
         for (int k = 0; k < PROTOCOL_VARIANTS; k++)
-            if (same_word(text, uci_variant_name(k)) || same_word(text, protocol_variants[k].name)) {
+            if (same_word(text, uci_variant_name(k)) ||
+                same_word(text, protocol_variants[k].name)) {
                 variant_option = k;
                 apply_variant();
                 return;
