@@ -52,6 +52,28 @@ static void attack_quiet(int8_t s) {
     }
 }
 
+// The threat test over a finished attack pass of S: the enemy men S attacks
+// are judged as the pass judges them square by square, but with the final
+// (cheapest) attacker, which gives the same answer.
+template <int S>
+static int8_t threats_in_tables() {
+    const int8_t* own_table = S > 0 ? attack_w_min : attack_b_min;
+    const int8_t* defence_table = S > 0 ? attack_b_min : attack_w_min;
+    for (int s = A1; s <= H8; s++) {
+        const int man = sq[s] * S;  // enemy men are negative here
+        if (man >= -1) continue;
+        const int own = own_table[s] * S;
+        if (own == NO_WHITE_ATTACK) continue;
+        if (defence_table[s] == -S * NO_WHITE_ATTACK) return 0;
+        if (own < -man && !(own == KNIGHT && man == -BISHOP)) return 0;
+    }
+    return 1;
+}
+
+int8_t tables_quiet(int8_t side) {
+    return side > 0 ? threats_in_tables<1>() : threats_in_tables<-1>();
+}
+
 void w_attack_quiet(int8_t s) {
     attack_quiet<1>(s);
 }

@@ -37,6 +37,12 @@ void fill_attack_nul();
 void w_attack_quiet(int8_t s);
 void b_attack_quiet(int8_t s);
 
+// The value `quiet` would have after an attack pass of `side` that starts
+// with `quiet` at 1, read from the finished tables of both sides: 0 when
+// side attacks an enemy man that is undefended or whose cheapest attacker
+// is worth less (a knight on a bishop not counted), else 1.
+int8_t tables_quiet(int8_t side);
+
 // 1 when a fairy variant is in force and the man on `square` is defended by a
 // pawn of its colour diagonally behind it, else 0.
 int pawncovered(int8_t square);

@@ -199,16 +199,10 @@ static bool is_stand_pat_node() {
         (is_this_a_sel_ply[ply - 2] == 1 || (ply >= 4 && is_this_a_sel_ply[ply - 4] == 1)))
         return true;
     if (ply < first_sel_ply) return false;
-    // The mover's attack pass once more, now with the side to move's table
-    // current, so that its threat tests can judge the position quiet. Only
-    // the quiet test reads its result, so it runs only here.
-    wh_bl = static_cast<int8_t>(-wh_bl);
-    quiet = 1;
-    checking_direction1 = checking_direction2 = 0;
-    gen_moves_mode = MODE_ATTACK;
-    generate_moves();
-    turn_sqavoid(1);
-    wh_bl = static_cast<int8_t>(-wh_bl);
+    // The mover's threats on the side to move's men, judged with both
+    // attack tables finished (the side to move's was built after the
+    // mover's attack pass). Only the quiet test reads the result.
+    quiet = tables_quiet(static_cast<int8_t>(-wh_bl));
     return quiet_position() == 1;
 }
 
