@@ -42,70 +42,113 @@ static int32_t signed_value(int8_t code) {
 namespace {
 
 // The attackers of one square: per list the signed values in order of
-// distance, and the front index of each list.
+// distance, the front index of each list, and a bit per list whose front
+// still holds an attacker (front < n), so that the choice looks at those
+// lists only.
 struct Attackers {
     int32_t v[SEE_LISTS][SEE_LIST_SIZE];
     int n[SEE_LISTS];
     int front[SEE_LISTS];
+    uint32_t live;
 
     void add(int list, int8_t code) {
         if (n[list] < SEE_LIST_SIZE) v[list][n[list]++] = signed_value(code);
     }
-    bool available(int list) const { return front[list] < n[list]; }
+    bool available(int list) const { return (live >> list) & 1u; }
     int32_t at_front(int list) const { return v[list][front[list]]; }
+    void advance(int list) {
+        if (++front[list] >= n[list]) live &= ~(1u << list);
+    }
+    void step_back(int list) {
+        --front[list];
+        live |= 1u << list;
+    }
 };
 
 constexpr int WHITE_KNIGHTS = 9, BLACK_KNIGHTS = 10;
 
+// The orthodox line steps, in shatranj as well, where the bishop's
+// descriptor holds the alfil's two-square leaps: lists 0..3 straight,
+// 4..7 diagonal.
+constexpr int LINE_STEPS[8] = {nc_rook[1],   nc_rook[2],   nc_rook[3],   nc_rook[4],
+                               nc_bishop[1], nc_bishop[2], nc_bishop[3], nc_bishop[4]};
+
+template <bool STRAIGHT>
+inline void collect_line(int8_t s, int list, Attackers& a) {
+    const int d = LINE_STEPS[list];
+    int t = s + d;
+    int8_t c = sq[t];
+    if (c != EMPTY) {
+        // the square next to s: a king takes from there only, a pawn only
+        // from there and only towards s; either stops the line
+        if (!is_man(c)) return;
+        const int k = std::abs(c);
+        if (k == KING) {
+            a.add(list, c);
+            return;
+        }
+        if (k == PAWN) {
+            if (STRAIGHT) return;
+            const bool attacks_s = c > 0 ? (d == -9 || d == -11) : (d == 9 || d == 11);
+            if (!attacks_s) return;
+            a.add(list, c);
+            t += d;
+            c = sq[t];
+        }
+    }
+    for (;;) {
+        while (c == EMPTY) {
+            t += d;
+            c = sq[t];
+        }
+        if (!is_man(c)) return;
+        const int k = std::abs(c);
+        if (k != QUEEN && k != (STRAIGHT ? ROOK : BISHOP)) return;
+        a.add(list, c);  // batteries and x-ray attackers stay in the list
+        t += d;
+        c = sq[t];
+    }
+}
+
 void collect_attackers(int8_t s, Attackers& a) {
     memset(a.n, 0, sizeof a.n);
     memset(a.front, 0, sizeof a.front);
-    for (int list = 0; list < 8; list++) {
-        const bool straight = list < 4;
-        // The orthodox line steps, in shatranj as well, where the bishop's
-        // descriptor holds the alfil's two-square leaps.
-        const int d = straight ? nc_rook[1 + list] : nc_bishop[1 + list - 4];
-        for (int t = s + d, first = 1;; t += d, first = 0) {
-            const int8_t c = sq[t];
-            if (c == EMPTY) continue;
-            const int k = std::abs(c);
-            if (c == BORDER || !is_man(c)) break;
-            if (k == KING) {
-                if (first) a.add(list, c);
-                break;
-            }
-            if (k == PAWN && !straight) {
-                const bool attacks_s =
-                    c > 0 ? (t == s - 9 || t == s - 11) : (t == s + 9 || t == s + 11);
-                if (!first || !attacks_s) break;
-                a.add(list, c);
-                continue;
-            }
-            const bool rider = k == QUEEN || k == (straight ? ROOK : BISHOP);
-            if (!rider) break;
-            a.add(list, c);  // batteries and x-ray attackers stay in the list
-        }
-    }
+    for (int list = 0; list < 4; list++) collect_line<true>(s, list, a);
+    for (int list = 4; list < 8; list++) collect_line<false>(s, list, a);
     for (int i = 1; knight[i] != DESC_END; i++) {
         const int t = s + knight[i];
         if (t < 0 || t >= 120) continue;
         if (sq[t] == KNIGHT) a.add(WHITE_KNIGHTS, KNIGHT);
         if (sq[t] == -KNIGHT) a.add(BLACK_KNIGHTS, -KNIGHT);
     }
+    a.live = 0;
+    for (int list = 0; list < SEE_LISTS; list++)
+        if (a.n[list] > 0) a.live |= 1u << list;
 }
 
-// The least valuable available attacker of one colour (knights first, a
+// The least valuable available attacker of each colour (knights first, a
 // later list replacing the choice only when strictly cheaper), or -1.
-int choose_attacker(const Attackers& a, bool white) {
-    int best = -1;
-    const int order[9] = {white ? WHITE_KNIGHTS : BLACK_KNIGHTS, 0, 1, 2, 3, 4, 5, 6, 7};
-    for (int list : order) {
-        if (!a.available(list)) continue;
+inline void choose_attackers(const Attackers& a, int& wl, int& bl) {
+    wl = a.available(WHITE_KNIGHTS) ? WHITE_KNIGHTS : -1;
+    bl = a.available(BLACK_KNIGHTS) ? BLACK_KNIGHTS : -1;
+    int32_t wv = wl >= 0 ? a.at_front(wl) : 0, bv = bl >= 0 ? a.at_front(bl) : 0;
+    if (wl >= 0 && wv <= 0) wl = -1;  // a black man's value in the white list: none
+    if (bl >= 0 && bv >= 0) bl = -1;
+    for (uint32_t lines = a.live & 0xffu; lines != 0; lines &= lines - 1) {
+        const int list = __builtin_ctz(lines);
         const int32_t e = a.at_front(list);
-        if (white ? e <= 0 : e >= 0) continue;
-        if (best < 0 || (white ? e < a.at_front(best) : e > a.at_front(best))) best = list;
+        if (e > 0) {
+            if (wl < 0 || e < wv) {
+                wl = list;
+                wv = e;
+            }
+        } else if (e < 0) {
+            if (bl < 0 || e > bv) {
+                bl = list;
+                bv = e;
+            }
+        }
     }
-    return best;
 }
 
 }  // namespace
@@ -120,12 +163,13 @@ static int32_t full_SEE(int8_t s) {
     int32_t piece = v0, value = 0;
     int32_t accwmin = v0 > 0 ? v0 : 0, accbmin = v0 > 0 ? 0 : v0;
     for (;;) {
-        int wl = choose_attacker(a, true), bl = choose_attacker(a, false);
+        int wl, bl;
+        choose_attackers(a, wl, bl);
         if (wl < 0 && bl < 0) return std::abs(v0 > 0 ? accbmin : accwmin);
         int32_t wmin = wl >= 0 ? a.at_front(wl) : 0;
         int32_t bmin = bl >= 0 ? a.at_front(bl) : 0;
-        if (wl >= 0) a.front[wl]++;
-        if (bl >= 0) a.front[bl]++;
+        if (wl >= 0) a.advance(wl);
+        if (bl >= 0) a.advance(bl);
         if (show && (wmin == 1 || bmin == -1)) printf("\n wwwwwwwwwwwwwwwwwwwwwwwwwmin=1 ");
 
         // x-ray: the first capturer uncovers a man of the other side
@@ -142,13 +186,13 @@ static int32_t full_SEE(int8_t s) {
                 if (f == a.n[list] - 1 || own_colour(a.v[list][f + 1])) found = list;
             }
             if (found >= 0) {
-                a.front[mine]--;
+                a.step_back(mine);
                 mine = found;
                 (black_first ? bmin : wmin) = a.at_front(found);
-                a.front[found]++;
+                a.advance(found);
             } else {
                 (black_first ? wmin : bmin) = a.at_front(mine);
-                a.front[mine]++;
+                a.advance(mine);
                 other = mine;
             }
         }
