@@ -231,6 +231,18 @@ static int worst_threat_scan() {
     return y;
 }
 
+// The entry that holds the man of `code` on `square`: its piece-list entry,
+// or the king's square; nullptr when the list does not hold it.
+static int8_t* man_entry(int8_t square, int8_t code) {
+    if (code == KING) return &sqwk;
+    if (code == -KING) return &sqbk;
+    int8_t* list = pili_for(code);
+    const int count = list[PILI_COUNT] < PILI_MAX_MEN ? list[PILI_COUNT] : PILI_MAX_MEN;
+    for (int i = 0; i < count; i++)
+        if (list[i] == square) return &list[i];
+    return nullptr;
+}
+
 // The trial: the move is played, the moved man's threat and the worst threat
 // on the side's men are measured, and the move is taken back.
 template <int S>
@@ -241,14 +253,23 @@ static int32_t trial_term(int8_t from, int8_t target, int8_t man, bool promotion
     pretobefore = sq[target];
     sq[target] = man;  // a promotion is tried as the pawn's move
     sq[from] = EMPTY;
-    change_pili(from, target, man);
+    // The man's entry is found once for the move and its take-back; a list
+    // that does not hold it is left to change_pili, which reports it.
+    int8_t* const entry = man_entry(from, man);
+    if (entry != nullptr)
+        *entry = target;
+    else
+        change_pili(from, target, man);
     prefr = from;
     preto = target;
 
     start_SEE[target] = moved_man_threat<S>(from, target, man);
     const int y = worst_threat_scan<S>();
 
-    change_pili(target, from, man);
+    if (entry != nullptr)
+        *entry = from;
+    else
+        change_pili(target, from, man);
     sq[from] = man;
     sq[target] = pretobefore;
     if (!promotion) {
