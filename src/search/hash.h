@@ -115,6 +115,25 @@ void hashkey_store(int8_t to_ply);  // working keys into the ply's record
 // Hash depth of the current node: iteration - 3 x ply + 70.
 int8_t fnhashdepth();
 
+// Asks the processor to fetch the table slot and the evaluation-cache slot
+// of the key `idx` ahead of their first reads (no effect on any result).
+inline void prefetch_hash_slot(uint32_t idx) {
+    const uint32_t slot = idx & static_cast<uint32_t>(hash_maxindex);
+#if defined(__GNUC__)
+    if (compa != nullptr) {  // a 24-byte entry may cross into the next line
+        __builtin_prefetch(&compa[slot]);
+        __builtin_prefetch(reinterpret_cast<const char*>(&compa[slot]) + sizeof(HashEntry) - 1);
+    }
+    if (hashny != nullptr) {
+        __builtin_prefetch(&hashny[slot]);
+        __builtin_prefetch(&hashnyid[slot]);
+        __builtin_prefetch(&hashnyidx[slot]);
+    }
+#else
+    (void)slot;
+#endif
+}
+
 // Copies slot `index` into `hash`, unless nothing (node count, ply) changed
 // since the last read.
 void read_hash(uint32_t index);

@@ -253,6 +253,7 @@ void make_move(int8_t from, int8_t to, int8_t real) {
         promoted = static_cast<int8_t>(wh_bl * man);
     }
     const int8_t captured = update_board(from, real_to, promoted);
+    prefetch_hash_slot(p[ply].idx);
     probe_hash(static_cast<int8_t>(-wh_bl));
 
     bool legal = true;
