@@ -6,16 +6,20 @@
 # Runs OLD and NEW in turn RUNS times (default 7) at DEPTH (default 5),
 # checks that both print the same lines (moves, scores, node counts), and
 # prints the median nodes per second of each and their ratio NEW / OLD.
+# With CPU=N in the environment both run on that processor only (taskset),
+# which keeps the two in the same surroundings on a shared machine.
 set -euo pipefail
 old=${1:?old bench binary}
 new=${2:?new bench binary}
 runs=${3:-7}
 depth=${4:-5}
+pin=()
+[ -n "${CPU:-}" ] && pin=(taskset -c "$CPU")
 work=$(mktemp -d /tmp/bench-compare-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 for ((i = 0; i < runs; i++)); do
-    "$old" "$depth" >"$work/old.out"
-    "$new" "$depth" >"$work/new.out"
+    "${pin[@]}" "$old" "$depth" >"$work/old.out"
+    "${pin[@]}" "$new" "$depth" >"$work/new.out"
     tail -1 "$work/old.out" | awk '{print $6}' >>"$work/old.nps"
     tail -1 "$work/new.out" | awk '{print $6}' >>"$work/new.nps"
     if ! diff <(sed '$d' "$work/old.out"; tail -1 "$work/old.out" | cut -d' ' -f1-3) \
