@@ -5,7 +5,8 @@
 #
 # Runs OLD and NEW in turn RUNS times (default 7) at DEPTH (default 5),
 # checks that both print the same lines (moves, scores, node counts), and
-# prints the median nodes per second of each and their ratio NEW / OLD.
+# prints the median nodes per second of each and their ratio NEW / OLD, and
+# the median of the ratios of the pairs of runs.
 # With CPU=N in the environment both run on that processor only (taskset),
 # which keeps the two in the same surroundings on a shared machine.
 set -euo pipefail
@@ -32,6 +33,8 @@ done
 median() { sort -n "$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 old_nps=$(median "$work/old.nps")
 new_nps=$(median "$work/new.nps")
+# the ratio of each pair as well: the two runs of a pair meet the same load
+paste "$work/old.nps" "$work/new.nps" | awk '{printf "%.4f\n", $2 / $1}' >"$work/pair.ratio"
 echo "old: $(paste -sd' ' "$work/old.nps")"
 echo "new: $(paste -sd' ' "$work/new.nps")"
-echo "$(tail -1 "$work/new.out" | cut -d' ' -f1-3); median nps old $old_nps, new $new_nps, ratio $(awk -v a="$old_nps" -v b="$new_nps" 'BEGIN {printf "%.3f", b / a}')"
+echo "$(tail -1 "$work/new.out" | cut -d' ' -f1-3); median nps old $old_nps, new $new_nps, ratio $(awk -v a="$old_nps" -v b="$new_nps" 'BEGIN {printf "%.3f", b / a}'); median ratio of the pairs $(median "$work/pair.ratio")"
