@@ -362,7 +362,7 @@ TEST(UciSession, MalformedCommandsAreIgnoredAndNothingIsLost) {
           "setoption name UCI_Variant value bughouse", "setoption name UCI_Chess960 value maybe",
           "stop", "ponderhit", "debug on", "   "})
         send(c, bad);
-    // a line longer than the reader's buffer whose rest begins with a zero byte
+    // lines with a zero byte, a long one and a command
     send(c, std::string(20000, 'x') + std::string(1, '\0') + "rest");
     send(c, std::string("ucinewgame") + std::string(1, '\0') + "rest");
     send(c, "position startpos moves e2e4 e7e5 e1e3 g1f3");
@@ -377,6 +377,8 @@ TEST(UciSession, MalformedCommandsAreIgnoredAndNothingIsLost) {
         "info string position not understood, kept as it was",
         "info string position not understood, kept as it was",
         "info string unknown variant bughouse",
+        "info string line with a zero byte refused",
+        "info string line with a zero byte refused",
         "info string illegal move e1e3, the position is the one before it",
     };
     EXPECT_EQ(notes, expected);

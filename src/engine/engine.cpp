@@ -245,8 +245,10 @@ static LineResult other_word(bool passed_on) {
     intern = static_cast<int8_t>(-intern);
     startmovetime = henttid();
 
+    // The short forms are typed at the console; from a front end they are
+    // no commands (a cut-off "e2" must not start a series).
     for (const ShortForm& form : short_forms) {
-        if (strcmp(xxx, form.word) != 0) continue;
+        if (xboard || strcmp(xxx, form.word) != 0) continue;
         strlcpy(xxx, form.full);
         if (form.moves != 0) evermoves_160 = form.moves;
         break;
@@ -284,7 +286,8 @@ static LineResult other_word(bool passed_on) {
     // A take-back replays the game, so the front end's board and ours stay
     // the same.
     if (strcmp(xxx, "undo") == 0 || strcmp(xxx, "remove") == 0) {
-        take_back(strcmp(xxx, "undo") == 0 ? 1 : 2);
+        if (!take_back(strcmp(xxx, "undo") == 0 ? 1 : 2))
+            printf("Error (command not legal now): %s\n", xxx);
         return LineResult::NEW_CYCLE;
     }
     if (strcmp(xxx, "edit") == 0) {
@@ -318,10 +321,7 @@ static LineResult other_word(bool passed_on) {
     bool shaped = false;
     if (passed_on || !read_move_text(xxx, from, to, shaped)) return no_move(shaped, passed_on);
     if (gi) fprintf(gi, "\n Opponent move: %s\n", xxx);
-    if (save_games == 1 && pgn != nullptr) {
-        fprintf(pgn, " %s ", xxx);
-        if ((mpc + 1) % 10 == 0) fprintf(pgn, "\n");
-    }
+    record_opponent_move(xxx);
     last_ply = 77;
     pgn_note_opponent_move(from, to);
     play_game_move(from, to);
@@ -343,7 +343,16 @@ LineResult dispatch_line(const char* line) {
 static bool read_commands(LineResult& result) {
     char line[LINE_SIZE];
     for (;;) {
-        if (!read_input_line(line, LINE_SIZE)) return false;
+        const LineRead read = read_whole_line(line, LINE_SIZE);
+        if (read == LineRead::END) return false;
+        if (read != LineRead::LINE) {
+            // refused whole: named by its first word, cut for the message
+            char word[32] = "";
+            sscanf(line, "%31s", word);
+            printf("Error (%s): %s\n",
+                   read == LineRead::TOO_LONG ? "line too long" : "zero byte in line", word);
+            continue;
+        }
         if (line[0] == '\n') continue;
         // A line of blanks only carries no word: skip it like an empty one.
         if (sscanf(line, "%255s", xxx) != 1) continue;
@@ -407,8 +416,14 @@ static void end_of_series() {
     dummy_search_pass();
 }
 
-// The end of a game outside everplay: a new one is set up.
-static Next game_is_over() {
+// The end of a game outside everplay: a new one is set up. A position set
+// up whose game is already over is kept and its result given instead, so
+// the front end's board and ours stay the same.
+static Next game_is_over(bool repeat_result) {
+    if (set_up_position && report_set_up_result(repeat_result)) {
+        series_moves = 0;
+        return Next::READ_ON;
+    }
     if (xboard) print_result_line();
     new_game();
     intern = -1;
@@ -443,10 +458,11 @@ static bool everplay_next_game() {
 // The engine plays; in a series it goes on playing until the series ends.
 static Next engine_moves() {
     for (;;) {
-        if (game_over() == 1) {
+        // a position set up without a move is not searched
+        if (game_over() == 1 || (set_up_position && root_list_empty())) {
             printf("\n");
             move_fr[0][0] = END_OF_MOVES;
-            if (status != STATUS_EVERPLAY) return game_is_over();
+            if (status != STATUS_EVERPLAY) return game_is_over(true);
             if (!everplay_next_game()) return Next::READ_ON;
             continue;
         }
@@ -459,7 +475,8 @@ static Next engine_moves() {
             printf("%s", p99);
         }
         if (root_list_empty()) {
-            if (status != STATUS_EVERPLAY) return game_is_over();
+            intern = static_cast<int8_t>(-intern);  // as between searches
+            if (status != STATUS_EVERPLAY) return game_is_over(true);
             if (!everplay_next_game()) return Next::READ_ON;
             continue;
         }
@@ -483,7 +500,7 @@ static Next engine_moves() {
             continue;
         }
         // the series game has ended
-        if (root_list_empty() && status != STATUS_EVERPLAY) return game_is_over();
+        if (root_list_empty() && status != STATUS_EVERPLAY) return game_is_over(true);
         if (status == STATUS_SELFPLAY) {
             status = STATUS_PLAY;
             p99_seconds_used();
@@ -524,8 +541,7 @@ void play_a_game() {
                     cycle = everplay_next_game() ? engine_moves() == Next::CYCLE : false;
                     continue;
                 }
-                game_is_over();
-                continue;
+                if (game_is_over(false) == Next::CYCLE) continue;
             }
             startmovetime = henttid();
             signal(SIGINT, catch_sigint);

@@ -17,6 +17,8 @@ static constexpr int INPUT_BUFFER_SIZE = 4096;
 static char input_buffer[INPUT_BUFFER_SIZE];
 static int input_start, input_end;
 static bool input_ended;
+// The last line ended in a CR: a LF right after it is the same line end.
+static bool skip_linefeed;
 
 // The front end has gone: what it left unread is dropped and the input
 // reads as ended.
@@ -64,6 +66,16 @@ int read_input_line(char* line, int size) {
     while (n < size - 1) {
         int c = next_input_char();
         if (c < 0) break;
+        if (skip_linefeed) {
+            skip_linefeed = false;
+            if (c == '\n') continue;
+        }
+        // CR, LF and CR LF each end a line; the line is handed on with a LF.
+        // The LF of a CR LF is not waited for: it is dropped when it comes.
+        if (c == '\r') {
+            skip_linefeed = true;
+            c = '\n';
+        }
         line[n++] = static_cast<char>(c);
         if (c == '\n') break;
     }
@@ -71,11 +83,27 @@ int read_input_line(char* line, int size) {
     return n;
 }
 
+LineRead read_whole_line(char* line, int size) {
+    const int n = read_input_line(line, size);
+    if (n == 0) return LineRead::END;
+    if (line[n - 1] != '\n' && n == size - 1) {
+        // The line does not fit: the rest is read over, and the whole line
+        // is refused, so that no piece of it runs as a command of its own.
+        char rest[256];
+        for (int k; (k = read_input_line(rest, sizeof rest)) > 0;)
+            if (rest[k - 1] == '\n') break;
+        return LineRead::TOO_LONG;
+    }
+    if (memchr(line, 0, static_cast<size_t>(n)) != nullptr) return LineRead::ZERO_BYTE;
+    return LineRead::LINE;
+}
+
 static bool is_blank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 bool read_input_word(char* word, int size) {
+    skip_linefeed = false;  // blanks are read over here anyway
     int c;
     while ((c = peek_input_char()) >= 0 && is_blank(c)) next_input_char();
     if (c < 0) return false;
@@ -109,8 +137,12 @@ bool take_stop_key() {
     // A line of its own ("s" and its line end) is the key and is taken; the
     // first letter of a longer command stays for the command loop.
     int next = input_start + 1;
-    if (next < input_end && input_buffer[next] == '\r') next++;
-    if (next < input_end && input_buffer[next] == '\n') input_start = next + 1;
+    if (next < input_end && input_buffer[next] == '\r') {
+        input_start = next + 1;
+        skip_linefeed = true;  // a LF that follows belongs to this line end
+    } else if (next < input_end && input_buffer[next] == '\n') {
+        input_start = next + 1;
+    }
     return true;
 }
 
@@ -167,7 +199,7 @@ FrontEndInput front_end_input() {
     bool move_now = false;
     for (int at = input_start; at < input_end;) {
         int end = at;
-        while (end < input_end && input_buffer[end] != '\n') end++;
+        while (end < input_end && input_buffer[end] != '\n' && input_buffer[end] != '\r') end++;
         if (end == input_end && !input_ended) break;
         if (first_word_is(at, end, "quit")) return FrontEndInput::QUIT;
         if (first_word_is(at, end, "?")) move_now = true;
@@ -205,4 +237,5 @@ void catch_sigint(int sig) {
 void reset_input() {
     input_start = input_end = 0;
     input_ended = false;
+    skip_linefeed = false;
 }

@@ -6,9 +6,24 @@
 
 // Reads one line of at most size-1 characters, the line end included when
 // it fits (a longer line is returned in pieces), and a terminating zero.
+// CR, LF and CR LF all end a line; the line end is handed on as one LF.
 // Returns the number of characters read (zero bytes of the input count
 // too), 0 at end of input.
 int read_input_line(char* line, int size);
+
+// What read_whole_line found.
+enum class LineRead {
+    LINE,       // a line that fits, its line end included where the input had one
+    TOO_LONG,   // a line that does not fit in `size` - 1 characters with its line end: read over
+    ZERO_BYTE,  // a line with a zero byte in it
+    END,        // the end of input
+};
+
+// Reads one line as read_input_line does, but a line is taken or refused
+// whole: one that does not fit is read to its end and refused, and so is
+// a line with a zero byte. `line` holds what was read (the start only of a
+// long line).
+LineRead read_whole_line(char* line, int size);
 
 // Reads one whitespace-delimited word of at most size-1 characters (the rest
 // of a longer word is skipped). False at end of input.

@@ -148,6 +148,23 @@ bool command_draw() {
 
 // ---- position set-up and analysis --------------------------------------------------
 
+// Sets up the position string in `xxx`. A position the loader rejects, or
+// one whose side not to move is in check, is refused and the game goes on
+// as it was; the front end must not believe its position is set.
+static bool set_up_legal_position() {
+    bool refused = !make_array_ply_zero();
+    if (!refused) {
+        bool in_check = false;
+        refused = root_legal_moves(in_check) < 0;
+        if (refused) {
+            if (!xboard) printf("\nthe side not to move is in check\n");
+            if (!replay_game()) printf("\nthe game before it cannot be set up again\n");
+        }
+    }
+    if (refused) printf(xboard ? "tellusererror Illegal position\n" : "Illegal position\n");
+    return !refused;
+}
+
 // The old way of setting up a position, which front ends use when they do
 // not know "setboard": "edit", then "#" (clear), "c" (the other colour),
 // "Pa2"-like placements, "xa2" (empty a square) and "." to finish. The
@@ -203,11 +220,9 @@ void command_edit() {
     }
     xxx[n++] = wh_bl > 0 ? 'w' : 'b';
     xxx[n] = 0;
-    if (!make_array_ply_zero()) {
-        if (xboard) printf("tellusererror Illegal position\n");
-        return;
-    }
+    if (!set_up_legal_position()) return;
     start_game_moves();
+    set_up_position = 1;
     intern = static_cast<int8_t>(-wh_bl);
 }
 
@@ -260,11 +275,7 @@ void command_setboard(const char* args) {
         printf("setboard that Thessik detected is: %s \n", xxx);
         printf("buf2 is: %s \n", side);
     }
-    if (!make_array_ply_zero()) {
-        // The front end must not believe its position is set.
-        if (xboard) printf("tellusererror Illegal position\n");
-        return;
-    }
+    if (!set_up_legal_position()) return;
     // A Fischer random right whose king or rook is not at home would let the
     // engine castle later when a rook comes to the corner.
     if (chess_variant == VARIANT_FISCHERANDOM) {

@@ -40,8 +40,15 @@
 int uci_mode = 0;
 int uci_search = 0;
 
-static constexpr int UCI_LINE_SIZE = 16384;  // a position line of some 2500 half-moves
-static constexpr int DEFERRED_LINES = 4;     // commands kept while a search runs
+// A position line of some 170 000 half-moves; a longer line is refused.
+static constexpr int UCI_LINE_SIZE = 1 << 20;
+// Commands kept while a search runs, one after another with their zero
+// bytes: room for a few of the longest lines, and for any number of short
+// ones a client may send in a burst.
+static constexpr int QUEUE_SIZE = 4 << 20;
+// Numbers are read saturating at this bound: a clock of more than thirty
+// years in milliseconds, far within every sum the levels make of it.
+static constexpr long NUMBER_LIMIT = 1000000000000L;
 static constexpr double POLL_NODES = 1024;   // nodes between two input polls in the tree
 static constexpr int8_t DEPTH_MAX = 48;      // the deepest iteration of the search
 // A movetime search stops at this share of the time, less a margin for the
@@ -119,6 +126,22 @@ static bool same_word(const char* a, const char* b) {
 
 static int32_t clamp(long v, int32_t lo, int32_t hi) {
     return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
+}
+
+// A whole word that is an integer (a sign, then digits), read saturating at
+// ±NUMBER_LIMIT; false for any other word.
+static bool read_number(const char* text, long& value) {
+    const char* c = text;
+    const bool negative = *c == '-';
+    if (*c == '-' || *c == '+') c++;
+    if (*c < '0' || *c > '9') return false;
+    long v = 0;
+    for (; *c >= '0' && *c <= '9'; c++)
+        v = v >= NUMBER_LIMIT / 10 ? NUMBER_LIMIT : v * 10 + (*c - '0');
+    if (*c != 0) return false;
+    if (v > NUMBER_LIMIT) v = NUMBER_LIMIT;
+    value = negative ? -v : v;
+    return true;
 }
 
 // ---- options -------------------------------------------------------------------
@@ -357,7 +380,12 @@ static bool fen_text(const char*& args, char* text, int& halfmoves) {
             castling[k] = 0;
             strcpy(field, castling);
         }
-        if (fields == 4) halfmoves = atoi(field);
+        // the side to move is w or b, nothing else
+        if (fields == 1 && strcmp(field, "w") != 0 && strcmp(field, "b") != 0) return false;
+        if (fields == 4) {
+            long count = 0;
+            if (read_number(field, count)) halfmoves = clamp(count, 0, 100);
+        }
         if (strlen(text) + strlen(field) + 2 >= GEM_XXX_SIZE) return false;
         if (fields > 0) strcat(text, " ");
         strcat(text, field);
@@ -416,21 +444,36 @@ void uci_position(const char* args) {
             return;
         }
         p[0].fifty_count = static_cast<int8_t>(clamp(halfmoves, 0, 100));
+        bool in_check = false;
+        if (root_legal_moves(in_check) < 0) {
+            // the side not to move is in check: no position of a game
+            if (replay_game())
+                send("info string illegal position, the side not to move is in check; kept as it was");
+            else
+                send("info string illegal position, the side not to move is in check");
+            intern = static_cast<int8_t>(-wh_bl);
+            list_legal_moves();
+            return;
+        }
         start_game_moves();
+        set_up_position = 1;
         intern = static_cast<int8_t>(-wh_bl);
         strlcpy(last_start, start);
         position_known = true;
         last_move_count = 0;
     }
     while (next_word(moves, word, sizeof word)) {
-        if (played >= GAME_MOVES || !play_move_word(word)) {
+        if (!play_move_word(word)) {
             send("info string illegal move %s, the position is the one before it", word);
             break;
         }
-        copy_text(last_moves[played], word, sizeof last_moves[played]);
+        if (played < GAME_MOVES) copy_text(last_moves[played], word, sizeof last_moves[played]);
         played++;
     }
-    last_move_count = played;
+    // Past the kept words the next position is set up afresh: the board
+    // follows every move, only the shortcut of adding moves is lost.
+    if (played > GAME_MOVES) position_known = false;
+    last_move_count = played < GAME_MOVES ? played : GAME_MOVES;
     list_legal_moves();
 }
 
@@ -468,9 +511,8 @@ void uci_setoption(const char* args) {
     }
     char text[64] = "";
     next_word(value, text, sizeof text);
-    char* end = nullptr;
-    const long number = strtol(text, &end, 10);
-    const bool numeric = end != text && *end == 0;
+    long number = 0;
+    const bool numeric = read_number(text, number);
 
     if (same_word(name, "Hash")) {
         if (numeric) hash_wanted_mb = clamp(number, 1, UCI_HASH_MAX_MB);
@@ -546,24 +588,19 @@ static GoLimits read_go(const char* args) {
     while (next_word(args, word, sizeof word)) {
         if (strcmp(word, "infinite") == 0) g.infinite = true;
         if (strcmp(word, "ponder") == 0) g.ponder = true;
-        if (strcmp(word, "nodes") == 0) {
-            const char* at = args;
-            char number[32];
-            if (next_word(at, number, sizeof number)) g.nodes = atof(number);
+        const char* at = args;
+        char number[32];
+        long v = 0;
+        const bool numeric = next_word(at, number, sizeof number) && read_number(number, v);
+        if (strcmp(word, "nodes") == 0 && numeric) {
+            g.nodes = static_cast<double>(v);
+            args = at;
         }
         for (const Field& f : fields) {
-            if (strcmp(word, f.name) != 0) continue;
-            const char* at = args;
-            char number[32];
-            char* end = nullptr;
-            if (next_word(at, number, sizeof number)) {
-                const long v = strtol(number, &end, 10);
-                if (end != number && *end == 0) {
-                    // a clock that has run past zero is an empty clock
-                    *f.value = v < 0 ? 0 : v;
-                    args = at;
-                }
-            }
+            if (strcmp(word, f.name) != 0 || !numeric) continue;
+            // a clock that has run past zero is an empty clock
+            *f.value = v < 0 ? 0 : v;
+            args = at;
         }
         // "searchmoves" and its moves are read over: every root move is searched.
     }
@@ -676,19 +713,23 @@ void uci_info_line(int depth) {
 // ---- commands ---------------------------------------------------------------------
 
 static char line[UCI_LINE_SIZE];
-static char deferred[DEFERRED_LINES][UCI_LINE_SIZE];
-static int deferred_count;
+// The commands kept while a search ran, in their order: each with its zero
+// byte, from queue_start to queue_end.
+static char queue[QUEUE_SIZE];
+static int queue_start, queue_end;
+static char queued_line[UCI_LINE_SIZE];  // the kept command being run
 
-// One input line into `text`; the rest of a line too long for it is read
-// over. False at the end of input.
+// One input line into `text`. A line too long for it, or one with a zero
+// byte, is refused whole with a note and reads as an empty line. False at
+// the end of input.
 static bool read_line(char* text) {
-    const int n = read_input_line(text, UCI_LINE_SIZE);
-    if (n == 0) return false;
-    if (text[n - 1] != '\n') {
-        char rest[256];
-        for (int k; (k = read_input_line(rest, sizeof rest)) > 0;)
-            if (rest[k - 1] == '\n') break;
-    }
+    const LineRead read = read_whole_line(text, UCI_LINE_SIZE);
+    if (read == LineRead::END) return false;
+    if (read == LineRead::TOO_LONG)
+        send("info string line longer than %d bytes refused", UCI_LINE_SIZE - 2);
+    else if (read == LineRead::ZERO_BYTE)
+        send("info string line with a zero byte refused");
+    if (read != LineRead::LINE) text[0] = 0;
     return true;
 }
 
@@ -700,10 +741,18 @@ static constexpr const char* waiting_words[] = {
 static void keep_for_later(const char* text, const char* word) {
     for (const char* w : waiting_words) {
         if (strcmp(word, w) != 0) continue;
-        if (deferred_count < DEFERRED_LINES) {
-            copy_text(deferred[deferred_count], text, UCI_LINE_SIZE);
-            deferred_count++;
+        const int length = static_cast<int>(strlen(text)) + 1;
+        if (queue_end + length > QUEUE_SIZE && queue_start > 0) {
+            memmove(queue, queue + queue_start, static_cast<size_t>(queue_end - queue_start));
+            queue_end -= queue_start;
+            queue_start = 0;
         }
+        if (queue_end + length > QUEUE_SIZE) {
+            send("info string too many commands during the search, %s refused", word);
+            return;
+        }
+        memcpy(queue + queue_end, text, static_cast<size_t>(length));
+        queue_end += length;
         return;
     }
 }
@@ -785,6 +834,11 @@ static void command_go(const char* args) {
         best_move_to[0] = legal_to[0];
     }
     if (legal_count == 0) {
+        // the game is over in the position: no move of any other is sent
+        bool in_check = false;
+        root_legal_moves(in_check);
+        legal_known = false;
+        send("info string no legal move: %s", in_check ? "checkmate" : "stalemate");
         send("bestmove 0000");
         return;
     }
@@ -831,14 +885,13 @@ void uci_loop() {
     send_identity();
     intern = static_cast<int8_t>(-wh_bl);
     for (;;) {
-        if (deferred_count > 0) {
-            // kept while a search ran; one of them may itself run a search
-            char text[UCI_LINE_SIZE];
-            memcpy(text, deferred[0], UCI_LINE_SIZE);
-            for (int k = 1; k < deferred_count; k++)
-                memcpy(deferred[k - 1], deferred[k], UCI_LINE_SIZE);
-            deferred_count--;
-            command_line(text);
+        if (queue_start < queue_end) {
+            // kept while a search ran; one of them may itself run a search,
+            // which keeps more behind it
+            copy_text(queued_line, queue + queue_start, sizeof queued_line);
+            queue_start += static_cast<int>(strlen(queue + queue_start)) + 1;
+            if (queue_start == queue_end) queue_start = queue_end = 0;
+            command_line(queued_line);
             continue;
         }
         if (input_gone || !read_line(line)) return;
@@ -862,6 +915,6 @@ void reset_uci() {
     deadline_cs = -1;
     next_poll_nodes = 0;
     stop_asked = pondering = input_gone = false;
-    deferred_count = 0;
+    queue_start = queue_end = 0;
     root_side = 1;
 }
