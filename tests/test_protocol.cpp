@@ -20,6 +20,7 @@
 #include "console/display.h"
 #include "engine/engine.h"
 #include "engine/protocol.h"
+#include "long_game.h"
 #include "search/driver.h"
 #include "search_setup.h"
 #include "settings/settings.h"
@@ -288,6 +289,162 @@ TEST(ProtocolSession, SeriesStoppedByTheKeyIsPlayedOn) {
             moves.push_back(w);
     ASSERT_EQ(moves.size(), 3u) << s.record;
     EXPECT_EQ(moves[1], "e7e5");
+}
+
+// "remove" needs two half-moves, "undo" one; else the take-back is refused
+// aloud and the position stays.
+TEST(ProtocolSession, TakeBacksThatCannotBeDoneAreRefused) {
+    const Session s = run_session(
+        "xboard\nprotover 2\nnew\nforce\nundo\nremove\ne2e4\nremove\nundo\nundo\n"
+        "e7e5\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nundo\nquit\n");
+    const std::vector<std::string> errors = lines_with(s.output, "Error");
+    const std::vector<std::string> expected = {
+        "Error (command not legal now): undo",   "Error (command not legal now): remove",
+        "Error (command not legal now): remove", "Error (command not legal now): undo",
+        "Error (command not legal now): undo",
+    };
+    EXPECT_EQ(errors, expected) << s.output;
+    // the one take-back that could be done was: e7e5 is then not Black's move
+    EXPECT_NE(s.output.find("Illegal move: e7e5"), std::string::npos) << s.output;
+}
+
+// A game longer than 1024 half-moves (the record's old size) is followed
+// exactly: two take-backs after 1100 half-moves leave the board of 1098
+// half-moves, in which the engine's move is legal.
+TEST(ProtocolSession, TakeBacksAfterALongGameLeaveTheFrontEndsBoard) {
+    std::string moves;
+    for (const std::string& m : long_game_moves(1100)) moves += m + "\n";
+    const Session s = run_session("xboard\nprotover 2\nnew\nforce\n" + moves + "undo\nundo\ngo\n");
+    EXPECT_EQ(s.output.find("Illegal move"), std::string::npos) << s.output.substr(0, 2000);
+    const std::vector<std::string> answer = lines_with(s.output, "move ");
+    ASSERT_EQ(answer.size(), 1u);
+    const std::string move = answer[0].substr(5, 4);
+    std::string before;
+    for (const std::string& m : long_game_moves(1098)) before += m + "\n";
+    const Session check = run_session("xboard\nprotover 2\nnew\nforce\n" + before + move + "\n");
+    EXPECT_EQ(check.output.find("Illegal move"), std::string::npos) << move;
+    EXPECT_NE(check.record.find(" " + move + " "), std::string::npos) << move;
+}
+
+// Each input line is one command or is refused whole: a line longer than
+// the buffer and a line with a zero byte get one error line each, and no
+// piece of them runs; CR, LF and CR LF each end a line; the console's short
+// forms are no commands under a front end.
+TEST(ProtocolSession, InputLinesAreTakenOrRefusedWhole) {
+    const std::string input = std::string("xboard\rprotover 2\rnew\r\nping 1\r\n") +
+                              "told " + std::string(250, 'z') + "e2e4\n" +
+                              std::string(100000, 'x') + "\n" + std::string("e2\0e4\n", 6) +
+                              "e2\ns\ne\ne16\nsg\nping 2\n";
+    const Session s = run_session(input);
+    const std::string features = "feature done=0\nfeature colors=0";
+    EXPECT_NE(s.output.find(features), std::string::npos) << s.output;
+    EXPECT_NE(s.output.find("feature done=1\n"), std::string::npos);
+    const std::vector<std::string> errors = lines_with(s.output, "Error");
+    const std::vector<std::string> expected = {
+        "Error (line too long): told",
+        "Error (line too long): " + std::string(31, 'x'),
+        "Error (zero byte in line): e2",
+        "Error (unknown command): e2",
+        "Error (unknown command): s",
+        "Error (unknown command): e",
+        "Error (unknown command): e16",
+        "Error (unknown command): sg",
+    };
+    EXPECT_EQ(errors, expected);
+    EXPECT_EQ(lines_with(s.output, "move ").size(), 0u) << s.output;
+    EXPECT_EQ(s.output.find("Everplay"), std::string::npos);
+    // nothing swallowed: both pings are answered, the last after all the rest
+    EXPECT_NE(s.output.find("\npong 1\n"), std::string::npos);
+    EXPECT_NE(s.output.find("\npong 2\n"), std::string::npos);
+    EXPECT_EQ(s.status, 1);  // the end of input, not a "quit" from a piece of a line
+}
+
+// A set-up position whose game is over is kept and its result given; one
+// whose side not to move is in check is refused and the game before it
+// goes on (h1g1 is the only move there).
+TEST(ProtocolSession, SetUpPositionsThatAreOverOrIllegal) {
+    const std::string only_move = "setboard 7k/8/8/8/8/8/r7/7K w - - 0 1\n";
+    const struct {
+        const char* setboard;
+        const char* answer;  // the line that follows the set-up and "go"
+    } cases[] = {
+        {"6k1/8/8/8/8/8/5PPP/3r2K1 w - - 0 1", "0-1 {Black mates}"},
+        {"3R2k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "1-0 {White mates}"},
+        {"7k/8/5KQ1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Stalemate}"},
+        {"7k/6Q1/6K1/8/8/8/8/8 w - - 0 1", "tellusererror Illegal position"},
+        {"7k/7R/8/8/8/8/8/K7 w - - 0 1", "tellusererror Illegal position"},
+    };
+    for (const auto& c : cases) {
+        const Session s = run_session("xboard\nprotover 2\nnew\nforce\nsd 2\n" + only_move +
+                                      "setboard " + c.setboard + "\ngo\n");
+        const std::vector<std::string> answers = lines_with(s.output, c.answer);
+        const std::vector<std::string> moves = lines_with(s.output, "move ");
+        if (std::string(c.answer).rfind("tellusererror", 0) == 0) {
+            EXPECT_EQ(answers.size(), 1u) << c.setboard << s.output;
+            ASSERT_EQ(moves.size(), 1u) << c.setboard << s.output;
+            EXPECT_EQ(moves[0], "move h1g1 ") << c.setboard;
+        } else {
+            // given after the set-up and again for "go"; no move of another position
+            EXPECT_EQ(answers.size(), 2u) << c.setboard << s.output;
+            EXPECT_EQ(moves.size(), 0u) << c.setboard << s.output;
+        }
+        EXPECT_EQ(s.output.find("Oh, the game is over"), std::string::npos) << c.setboard;
+    }
+}
+
+// The record is on disk after every move: an engine killed in the middle of
+// a game leaves the game behind.
+TEST(ProtocolSession, RecordSurvivesAKilledEngine) {
+    char dir[] = "/tmp/thessik-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::ofstream(std::string(dir) + "/thessik.ini") << "*brute_force_depth 2\n";
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir) != 0) _exit(127);
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+        execl(THESSIK_BINARY, THESSIK_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    const std::string script = "xboard\nprotover 2\nnew\nforce\ne2e4\ngo\n";
+    ASSERT_EQ(write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    // the engine's move is announced, then "ping" shows it is committed
+    std::string output;
+    const auto wait_for = [&](const std::string& text) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (output.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd pfd{out[0], POLLIN, 0};
+            if (poll(&pfd, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            output.append(buffer, static_cast<size_t>(n));
+        }
+        return output.find(text) != std::string::npos;
+    };
+    EXPECT_TRUE(wait_for("\nmove "));
+    ASSERT_EQ(write(in[1], "ping 1\n", 7), 7);
+    EXPECT_TRUE(wait_for("pong 1"));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(in[1]);
+    close(out[0]);
+    std::stringstream record;
+    record << std::ifstream(std::string(dir) + "/games.txt").rdbuf();
+    std::system(("rm -rf " + std::string(dir)).c_str());
+    const size_t at = output.find("\nmove ");
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string reply = output.substr(at + 6, 4);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_NE(record.str().find("[Event \"x\"]\n e2e4 " + reply + " "), std::string::npos)
+        << record.str();
 }
 
 // ---- a front end that goes away --------------------------------------------------
