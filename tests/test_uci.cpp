@@ -22,6 +22,7 @@
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/uci.h"
+#include "long_game.h"
 #include "search/hash.h"
 #include "search/search.h"
 #include "search_setup.h"
@@ -350,6 +351,108 @@ TEST(UciSession, VariantThroughUciVariantAndChess960) {
     EXPECT_EQ(finish(c), 0);
 }
 
+// Positions with one legal move each: Kh1-g1 for White, Kh8-g8 for Black.
+const std::string white_only_move = "fen 7k/8/8/8/8/8/r7/7K w - - 0 1";
+const std::string black_only_move = "fen 7k/R7/8/8/8/8/8/7K b - - 0 1";
+
+// A game longer than 1024 half-moves is followed to its end, also when a
+// position adds moves to the one before; a set-up position whose game is
+// over answers with no move of another position; one that is no position
+// of a game is refused and the position before it stays.
+TEST(UciSession, LongGamesAndPositionsSetUpAreFollowedExactly) {
+    Client c;
+    start(c, shallow);
+    send(c, "uci");
+    wait_for(c, "uciok");
+    const auto moves_of = [](size_t count) {
+        std::string text;
+        for (const std::string& m : long_game_moves(count)) text += " " + m;
+        return text;
+    };
+    const size_t at = c.next;
+    send(c, "position startpos moves" + moves_of(1100));
+    const std::string best = go_and_wait(c, "go depth 2");
+    send(c, "position startpos moves" + moves_of(1100) + " " + best);
+    send(c, "position startpos moves" + moves_of(1200));
+    send(c, "isready");
+    ASSERT_EQ(wait_for(c, "readyok"), "readyok");
+    for (const std::string& line : lines_since(c, at))
+        EXPECT_EQ(line.rfind("info string", 0), std::string::npos) << line;
+    EXPECT_EQ(go_and_wait(c, "go depth 2").size(), 4u);
+
+    const struct {
+        std::string position;
+        const char* note;  // the line before the bestmove, or before the kept position's move
+        const char* best;
+    } cases[] = {
+        {"fen 6k1/8/8/8/8/8/5PPP/3r2K1 w - - 0 1", "info string no legal move: checkmate", "0000"},
+        {"fen 7k/8/5KQ1/8/8/8/8/8 b - - 0 1", "info string no legal move: stalemate", "0000"},
+        {"startpos moves f2f3 e7e5 g2g4 d8h4", "info string no legal move: checkmate", "0000"},
+        {"fen 7k/6Q1/6K1/8/8/8/8/8 w - - 0 1",
+         "info string illegal position, the side not to move is in check; kept as it was", "h1g1"},
+        {"fen 7k/8/6K1/8/8/8/8/8 x - - 0 1", "info string position not understood, kept as it was",
+         "h1g1"},
+    };
+    for (const auto& k : cases) {
+        send(c, "position " + white_only_move);
+        const size_t from = c.next;
+        send(c, "position " + k.position);
+        EXPECT_EQ(go_and_wait(c, "go depth 2"), k.best) << k.position;
+        std::vector<std::string> notes;
+        for (const std::string& line : lines_since(c, from))
+            if (line.rfind("info string", 0) == 0) notes.push_back(line);
+        EXPECT_EQ(notes, std::vector<std::string>{k.note}) << k.position;
+    }
+    EXPECT_EQ(finish(c), 0);
+}
+
+// Commands sent while a search runs are kept in their order and all
+// answered: ten searches asked for during the first give ten moves, each
+// of the position set up just before it.
+TEST(UciSession, CommandsSentDuringASearchAreAllAnsweredInOrder) {
+    Client c;
+    start(c, shallow);
+    send(c, "uci");
+    wait_for(c, "uciok");
+    std::string burst = "position startpos\ngo depth 6";
+    for (int k = 0; k < 10; k++)
+        burst += "\nposition " + (k % 2 == 0 ? white_only_move : black_only_move) + "\ngo depth 3";
+    send(c, burst);
+    std::vector<std::string> moves;
+    for (int k = 0; k < 11; k++) {
+        const std::string best = wait_for(c, "bestmove ");
+        ASSERT_NE(best, "") << "after " << k << " answers";
+        moves.push_back(best.substr(9));
+    }
+    for (int k = 0; k < 10; k++) EXPECT_EQ(moves[k + 1], k % 2 == 0 ? "h1g1" : "h8g8") << k;
+    EXPECT_EQ(finish(c), 0);
+}
+
+// Numbers at the integer limits are read saturating: the searches they
+// ask for answer (before, the clock mapping overflowed).
+TEST(UciSession, NumbersAtTheIntegerLimitsAreAnswered) {
+    Client c;
+    start(c, shallow);
+    send(c, "uci");
+    wait_for(c, "uciok");
+    send(c, "setoption name Hash value 99999999999999999999999");
+    send(c, "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 99999999999999999999 1");
+    for (const char* go :
+         {"go wtime 9223372036854775800 btime 9223372036854775800",
+          "go wtime 9223372036854775807 btime -9223372036854775808 winc 9223372036854775807 "
+          "binc 9223372036854775807 movestogo 9223372036854775807",
+          "go movetime 99999999999999999999999999", "go nodes 99999999999999999999999999",
+          "go mate 9223372036854775807"}) {
+        send(c, go);
+        ASSERT_NE(wait_for(c, "info depth 2"), "") << go;
+        send(c, "stop");
+        EXPECT_NE(wait_for(c, "bestmove "), "") << go;
+    }
+    send(c, "go depth 9223372036854775807");
+    EXPECT_NE(wait_for(c, "bestmove "), "");
+    EXPECT_EQ(finish(c), 0);
+}
+
 TEST(UciSession, MalformedCommandsAreIgnoredAndNothingIsLost) {
     Client c;
     start(c, shallow);
@@ -614,6 +717,25 @@ TEST_F(UciUnit, ClockLimitsMapOntoTheLevels) {
     uci_go_limits("wtime 1000");
     EXPECT_EQ(hard_time_limit_cs(), -1);
     EXPECT_EQ(last_iteration, 7);
+}
+
+TEST_F(UciUnit, NumbersAtTheIntegerLimitsSaturate) {
+    uci_position("fen 4k3/8/8/8/8/8/4P3/4K3 w - - 9223372036854775808 1");
+    EXPECT_EQ(p[0].fifty_count, 100);
+    // a clock of some 290 million years is the longest clock the levels hold
+    uci_go_limits("wtime 9223372036854775800 btime 9223372036854775800");
+    EXPECT_EQ(max_time, 2000000000);
+    EXPECT_EQ(gameinxmin, 100000);
+    uci_go_limits("wtime 99999999999999999999999 btime 1 winc 99999999999999999999");
+    EXPECT_EQ(max_time, 2000000000);
+    EXPECT_EQ(Fischersecmove, 100000);
+    uci_go_limits("wtime -99999999999999999999999 btime 1000");
+    EXPECT_EQ(max_time, 0);  // a clock past zero is an empty clock
+    uci_go_limits("mate 9223372036854775807");
+    EXPECT_EQ(mateinx, 48);
+    EXPECT_EQ(last_iteration, 48);
+    uci_go_limits("depth 9223372036854775807");
+    EXPECT_EQ(last_iteration, 48);
 }
 
 TEST_F(UciUnit, HashSizesKeepTheStartUpMaskAtTwentyFourMegabytes) {
