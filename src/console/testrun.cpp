@@ -143,7 +143,11 @@ void analyse_loaded_position() {
     mpc = 0;
     score_previous_move = 0;
     init_hash();
+    // the position is analysed, not played: no book move
+    const int32_t kept_book = use_book;
+    use_book = 0;
     computer_and_display();
+    use_book = kept_book;
     restore_search_settings(kept);
 }
 
