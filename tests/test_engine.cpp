@@ -133,8 +133,9 @@ TEST(EngineEndToEnd, CommandsThatReadOnDoNotPrompt) {
 
 TEST(EngineEndToEnd, XboardTurnsThePromptOff) {
     EngineRun run = run_engine("xboard\nnew\nnonsense\nquit\n");
+    // the protocol starts on a line of its own; console texts are comments
     EXPECT_EQ(after_banner(run.output),
-              "> feature done=0\n\n\nReady for a new game now...\n\n"
+              "> \nfeature done=0\n# Ready for a new game now...\n"
               "Error (unknown command): nonsense\n");
 }
 

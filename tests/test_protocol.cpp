@@ -63,6 +63,25 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
     return found;
 }
 
+// The lines from "feature done=0" on that a front end would misread: all
+// but protocol commands, "#" comments and thinking lines whose line is moves.
+std::vector<std::string> misread_lines(const std::string& output) {
+    static const std::regex protocol(
+        "(feature |move |pong |Illegal move|Error \\(|tellusererror |resign$|offer draw$|#|"
+        "stat01: ).*");
+    static const std::regex thinking("-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( [a-h][1-8][a-h][1-8][qrbn]?)*");
+    std::vector<std::string> misread;
+    const size_t start = output.find("feature done=0\n");
+    if (start == std::string::npos) return {"<no feature done=0>"};
+    std::istringstream in(output.substr(start));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        if (!std::regex_match(line, protocol) && !std::regex_match(line, thinking))
+            misread.push_back(line);
+    }
+    return misread;
+}
+
 TEST(ProtocolSession, FeaturesMovesAndReplies) {
     const Session s = run_session(
         "xboard\nprotover 2\naccepted done\nnew\nsd 2\npost\ntime 30000\notim 30000\n"
@@ -80,10 +99,12 @@ TEST(ProtocolSession, FeaturesMovesAndReplies) {
         "feature option=\"Book File -file \"\n"
         "feature option=\"Search -combo *classic /// strong\"\n"
         "feature done=1\n";
-    EXPECT_NE(s.output.find("> " + features), std::string::npos) << s.output;
+    // the prompt before "xboard" stands on a line of its own
+    EXPECT_NE(s.output.find("\n> \n" + features), std::string::npos) << s.output;
     // no prompt under the front end, "accepted" draws no reply
     EXPECT_EQ(s.output.find("> ", s.output.find(features)), std::string::npos);
     EXPECT_EQ(s.output.find("accepted"), std::string::npos);
+    EXPECT_EQ(misread_lines(s.output), std::vector<std::string>{});
 
     // The engine answers e2e4 as Black and, after two take-backs, plays
     // White's first move itself.
@@ -91,18 +112,22 @@ TEST(ProtocolSession, FeaturesMovesAndReplies) {
     ASSERT_EQ(moves.size(), 2u) << testing::PrintToString(moves);
     EXPECT_EQ(moves[0], "move e7e5 ");
     EXPECT_EQ(moves[1], "move e2e4 ");
-    // each move is followed by its thinking line: depth, score, time, nodes, move
-    std::vector<std::string> thinking;
-    for (const std::string& line : lines_with(s.output, "2 "))
-        if (line.find(" mline1a") != std::string::npos) thinking.push_back(line);
-    ASSERT_EQ(thinking.size(), 2u);
-    int depth = 0, score = 0, time = 0, nodes = 0;
-    char move[8] = "";
-    ASSERT_EQ(sscanf(thinking[0].c_str(), "%d %d %d %d %7s", &depth, &score, &time, &nodes, move),
-              5);
-    EXPECT_EQ(depth, 2);
-    EXPECT_GT(nodes, 0);
-    EXPECT_STREQ(move, "e7e5");
+    // each move comes right after its thinking line: depth, score, time,
+    // nodes and a line that starts with the move
+    for (const std::string& move : moves) {
+        const size_t at = s.output.find("\n" + move + "\n");
+        ASSERT_NE(at, std::string::npos) << move;
+        const size_t begin = s.output.rfind('\n', at - 1) + 1;
+        const std::string thinking = s.output.substr(begin, at - begin);
+        int depth = 0, score = 0, time = 0, nodes = 0;
+        char first[8] = "";
+        ASSERT_EQ(sscanf(thinking.c_str(), "%d %d %d %d %7s", &depth, &score, &time, &nodes, first),
+                  5)
+            << thinking;
+        EXPECT_EQ(depth, 2) << thinking;
+        EXPECT_GT(nodes, 0) << thinking;
+        EXPECT_EQ(first, move.substr(5, 4)) << thinking;
+    }
 
     EXPECT_NE(s.output.find("\npong 1\n"), std::string::npos);
     EXPECT_NE(s.output.find("\nIllegal move: e2e5\n"), std::string::npos);
@@ -121,8 +146,8 @@ TEST(ProtocolSession, SetboardDrawVariantAndPromotion) {
     // no echo under the front end: it would read it as a position sent to it
     EXPECT_EQ(s.output.find("setboard that Thessik detected"), std::string::npos) << s.output;
     // a draw offer at the first move is declined
-    EXPECT_NE(s.output.find("draw offer declined!\nThessik is still optimistic about it's chances"
-                            "\nto win!\n"),
+    EXPECT_NE(s.output.find("# draw offer declined!\n# Thessik is still optimistic about it's "
+                            "chances\n# to win!\n"),
               std::string::npos);
     // the engine plays White in the set-up position
     const std::vector<std::string> moves = lines_with(s.output, "move ");
@@ -130,7 +155,7 @@ TEST(ProtocolSession, SetboardDrawVariantAndPromotion) {
     // a position the loader rejects is said so
     EXPECT_NE(s.output.find("\ntellusererror Illegal position\n"), std::string::npos);
     // nocastle is played; an unknown variant is refused
-    EXPECT_NE(s.output.find("\nplaying nocastle"), std::string::npos);
+    EXPECT_NE(s.output.find("\n# playing nocastle"), std::string::npos);
     EXPECT_NE(s.output.find("Error (unsupported variant): bughouse"), std::string::npos);
     // the opponent's knight promotion is made and recorded with its letter
     EXPECT_EQ(s.output.find("Illegal move: b7b8n"), std::string::npos) << s.output;
@@ -503,11 +528,12 @@ LiveRun run_live(const std::string& script, const Hangup& hangup, double bound =
     // a write that fails shows as an engine that has already ended
     const auto send = [&](const char* text, size_t size) { return write(input, text, size); };
     send(script.data(), script.size());
-    // the search is under way once it shows a thinking line; half a second on
+    // the search is under way once it shows a thinking line (depth 1 first);
+    // half a second on
     auto searching = Clock::now();
     while (Clock::now() - searching < std::chrono::milliseconds(500)) {
         drain();
-        if (run.output.find(" happens= ") == std::string::npos &&
+        if (run.output.find("\n1 ") == std::string::npos &&
             Clock::now() - started < std::chrono::seconds(30))
             searching = Clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

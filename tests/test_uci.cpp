@@ -125,6 +125,12 @@ int finish(Client& c) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// The move of a "bestmove MOVE [ponder MOVE]" line.
+std::string played(const std::string& best) {
+    if (best.size() <= 9) return "";
+    return best.substr(9, best.find(' ', 9) - 9);
+}
+
 // "go ...", then its bestmove, then an isready whose readyok shows that no
 // second bestmove followed. Returns the move.
 std::string go_and_wait(Client& c, const std::string& go) {
@@ -136,7 +142,7 @@ std::string go_and_wait(Client& c, const std::string& go) {
     EXPECT_EQ(wait_for(c, "readyok"), "readyok");
     for (const std::string& line : lines_since(c, after))
         EXPECT_NE(line.rfind("bestmove", 0), 0u) << go << ": a second " << line;
-    return best.size() > 9 ? best.substr(9) : "";
+    return played(best);
 }
 
 bool is_uci_line(const std::string& line) {
@@ -257,7 +263,7 @@ TEST(UciSession, PositionMovesAndEveryGoForm) {
         EXPECT_NE(line.rfind("bestmove", 0), 0u) << "before ponderhit: " << line;
     send(c, "ponderhit");
     const std::string best = wait_for(c, "bestmove ");
-    EXPECT_EQ(best.size(), 13u) << best;
+    EXPECT_EQ(played(best).size(), 4u) << best;
     EXPECT_EQ(finish(c), 0);
 }
 
@@ -279,7 +285,7 @@ TEST(UciSession, StopEndsGoInfiniteAndIsreadyIsAnsweredWhileSearching) {
     send(c, "setoption name Brute Force Depth value 1");
     send(c, "stop");
     const std::string best = wait_for(c, "bestmove ");
-    EXPECT_EQ(best.size(), 13u) << best;
+    EXPECT_EQ(played(best).size(), 4u) << best;
 
     // The depth option set during the search is in force for the next "go".
     const size_t at = c.next;

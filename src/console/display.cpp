@@ -15,6 +15,7 @@
 #include "search/driver.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/pv.h"
 #include "search/search.h"
 #include "settings/settings.h"
 #include "timecontrol/clock.h"
@@ -215,10 +216,14 @@ double tv_sessionmoves = 0;
 
 void print_move() {
     const bool selfplay = status == STATUS_SELFPLAY;
+    // A front end reads the thinking line before the move it belongs to; an
+    // analysis shows its line and plays nothing.
+    const bool front_end = xboard != 0 && !selfplay;
+    if (front_end && show_pv && intern == wh_bl) post_thinking_line();
     if (selfplay) {
         printf("  ");
         print_best_move_ply_zero();
-    } else {
+    } else if (!(front_end && analyze_on)) {
         if (!announce_move()) return;  // the engine resigned instead
         printf("\n");
     }
@@ -232,7 +237,12 @@ void print_move() {
         p99_secsofar();
         fprintf(gi, "%scalculation of move ended\n\n", p99);
     }
-    if (intern == wh_bl) print_thinking_line();
+    if (intern != wh_bl) return;
+    if (!front_end) {
+        print_thinking_line();
+    } else if (swhash > 0 && bishoppair != 18) {
+        mainline();  // as the console's thinking line does, without its text
+    }
 }
 
 // The diagnostic block after a search (magic_number 1): every line starts
@@ -297,6 +307,11 @@ void make_display() {
         best_score[0] = matelvl_score;
         best_move_fr[0] = matelvl_fr;
         best_move_to[0] = matelvl_to;
+        // the line reported is the mate's
+        if (root_line_starts_with(matelvl_fr, matelvl_to))
+            root_line.score = matelvl_score;
+        else
+            pv_root_single(matelvl_fr, matelvl_to, root_line.depth, matelvl_score);
     }
     if (noprint == 0) {
         if (status == STATUS_SELFPLAY) {
@@ -312,7 +327,8 @@ void make_display() {
                 if (tv_error > 0 && run_test != 1) printf("\n %8.0f errors...", tv_error);
             }
             print_move();
-            if (magic == 1) diagnostic_block(used);
+            // under a front end the block is left out: its lines are no protocol
+            if (magic == 1 && !xboard) diagnostic_block(used);
         }
     }
     score_previous_move = best_score[0];

@@ -14,6 +14,7 @@
 #include "console/menus.h"
 #include "engine/game.h"
 #include "engine/input.h"
+#include "engine/output.h"
 #include "engine/protocol.h"
 #include "engine/uci.h"
 #include "engine/version.h"
@@ -170,6 +171,9 @@ static LineResult run_command(Command command, const char* args) {
             command_level(args);
             return LineResult::NEXT_LINE;
         case Command::XBOARD:
+            // the console's prompt stands open: the protocol starts on a line of its own
+            if (!protocol_output_on()) printf("\n");
+            enter_protocol_output();
             printf("feature done=0\n");
             xboard = 1;
             return LineResult::NEXT_LINE;
@@ -592,6 +596,7 @@ void quit_program(int exit_status) {
 }
 
 void reset_engine() {
+    leave_protocol_output();
     status = STATUS_PLAY;
     xboard = 0;
     analyze_on = 0;

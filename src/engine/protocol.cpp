@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/input.h"
+#include "engine/output.h"
 #include "engine/version.h"
 #include "eval/endgame.h"
 #include "eval/eval.h"
@@ -24,6 +25,7 @@
 #include "search/driver.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/pv.h"
 #include "search/search.h"
 #include "settings/settings.h"
 #include "timecontrol/clock.h"
@@ -671,6 +673,7 @@ bool announce_move() {
                     printf("computer resigns\n");
                     pgn_note_result(intern == 1 ? "0-1" : "1-0",
                                     intern == 1 ? "White resigns" : "Black resigns");
+                    if (xboard) printf("resign\n");  // the protocol's word
                     return false;
                 }
             } else {
@@ -685,6 +688,27 @@ bool announce_move() {
     move_count++;
     print_best_move_ply_zero();
     return true;
+}
+
+// A score in a thinking line: centipawns from the engine's side, a mate as
+// 100000 plus the moves to it (minus for being mated), as front ends read it.
+static int32_t thinking_score(int32_t score) {
+    if (score > MATE_BOUND || score < -MATE_BOUND) {
+        const int32_t plies = MATE_SCORE - (score > 0 ? score : -score);
+        const int32_t moves = plies < 1 ? 1 : (plies + 1) / 2;
+        return score > 0 ? 100000 + moves : -100000 - moves;
+    }
+    return score;
+}
+
+void post_thinking_line() {
+    if (root_line.length == 0) return;
+    const int32_t score = intern == -1 ? -root_line.score : root_line.score;
+    char pv[512];
+    root_line_text(root_line, intern, false, pv, sizeof pv);
+    output_end_line();
+    printf("%d %d %.0f %.0f %s\n", root_line.depth > 0 ? root_line.depth : 1,
+           thinking_score(score), henttid() - timemovestart, tv_nodes, pv);
 }
 
 void print_thinking_line() {

@@ -74,6 +74,10 @@ void print_best_move_ply_zero();
 // then the thinking line; returns false when the engine resigned instead.
 bool announce_move();
 void print_thinking_line();
+// The thinking line a front end reads: depth, score from the engine's side,
+// centiseconds, nodes and the principal variation, of the root's line so
+// far (`intern` the side to move at the root).
+void post_thinking_line();
 
 // The settings' variant requests, piece values and letters, saved before
 // the first game; and the variant of the next game set up (for "new"): the

@@ -33,6 +33,7 @@
 #include "movegen/movegen.h"
 #include "search/driver.h"
 #include "search/hash.h"
+#include "search/pv.h"
 #include "search/search.h"
 #include "settings/settings.h"
 #include "timecontrol/clock.h"
@@ -57,6 +58,8 @@ static constexpr double MOVETIME_SHARE_PCT = 95;
 static constexpr double MOVETIME_MARGIN_CS = 10;
 
 static int uci_fd = -1;  // the real standard output, once in UCI mode
+static int8_t root_side;    // the side to move at the root of the search
+static double go_start_cs;  // when the search began (a "ponderhit" restarts only its clock)
 
 // ---- output ------------------------------------------------------------------
 
@@ -330,6 +333,33 @@ bool uci_read_move(const char* text, int8_t& from, int8_t& to) {
     }
     bool shaped = false;
     return read_move_text(move, from, to, shaped);
+}
+
+static int8_t root_king = 0;  // the king square of the side to move at the root of "go"
+
+// The UCI text of the root move (from, to) of the list, wherever the
+// search stands: castling is told by the root's king square.
+static void uci_root_move_text(int8_t list_from, int8_t list_to, char text[8]) {
+    const bool castling = list_from == root_king && list_to <= H8 &&
+                          list_from / 10 == list_to / 10 &&
+                          (list_to - list_from >= 2 || list_from - list_to >= 2);
+    int8_t from = list_from, to = list_to;
+    char promotion = ' ';
+    int8_t step, man;
+    if (to > H8 && unpack_promotion(to, step, man)) {
+        to = static_cast<int8_t>(from > 78 ? from + step : from - step);
+        promotion = men_letter[man];
+    }
+    if (castling && frc_notation())
+        to = static_cast<int8_t>(from - from % 10 + (to > from ? 8 : 1));
+    int n = 0;
+    text[n++] = file_letter(from);
+    text[n++] = rank_digit(from);
+    text[n++] = file_letter(to);
+    text[n++] = rank_digit(to);
+    if (promotion != ' ')
+        text[n++] = static_cast<char>(tolower(static_cast<unsigned char>(promotion)));
+    text[n] = 0;
 }
 
 void uci_best_move_text(char text[8]) {
@@ -682,15 +712,41 @@ static void ponder_hit() {
 
 // ---- reports ----------------------------------------------------------------------
 
-static int8_t root_side;    // the side to move at the root of the search
-static double go_start_cs;  // when the search began (a "ponderhit" restarts only its clock)
 
-void uci_info_line(int depth) {
+// The time since "go", in centiseconds, at least 1.
+static double go_time_cs() {
     const double used = henttid() - go_start_cs;
+    return used < 1 ? 1 : used;
+}
+
+// " pv MOVE..." of the root's line.
+static void line_pv(char* text, size_t size) {
+    text[0] = 0;
+    if (root_line.length == 0) return;
+    char first[8];
+    uci_root_move_text(root_line.fr[0], root_line.to[0], first);
+    int n = snprintf(text, size, " pv %s", first);
+    if (n < 0 || static_cast<size_t>(n) + 2 >= size) return;
+    if (root_line.length > 1) {
+        text[n++] = ' ';
+        root_line_text(root_line, root_side, true, text + n, size - n);
+    }
+}
+
+void uci_info_line() {
+    const double used = go_time_cs();
+    char pv[512];
+    line_pv(pv, sizeof pv);
+    // a line without a move searched to its end gives no depth and no score
+    if (root_line.depth <= 0) {
+        send("info nodes %.0f nps %.0f time %.0f%s", tv_nodes, tv_nodes * 100 / used, used * 10,
+             pv);
+        return;
+    }
     int seldepth = 0;
     for (int k = 0; k < TV_DEPTH_ROWS; k++)
         if (tv_depth[k] > 0) seldepth = k;
-    const int32_t s = root_side > 0 ? best_score[0] : -best_score[0];
+    const int32_t s = root_side > 0 ? root_line.score : -root_line.score;
     char score[32];
     if (s > MATE_BOUND || s < -MATE_BOUND) {
         const int32_t plies = MATE_SCORE - (s > 0 ? s : -s);
@@ -699,15 +755,10 @@ void uci_info_line(int depth) {
     } else {
         snprintf(score, sizeof score, "cp %d", s);
     }
-    char pv[16] = "";
-    if (best_move_fr[0] >= A1 && best_move_fr[0] <= H8) {
-        char move[8];
-        uci_best_move_text(move);
-        snprintf(pv, sizeof pv, " pv %s", move);
-    }
+    const int depth = root_line.depth;
     send("info depth %d seldepth %d score %s nodes %.0f nps %.0f time %.0f%s", depth,
-         seldepth > depth ? seldepth : depth, score, tv_nodes,
-         tv_nodes * 100 / (used < 1 ? 1 : used), used * 10, pv);
+         seldepth > depth ? seldepth : depth, score, tv_nodes, tv_nodes * 100 / used, used * 10,
+         pv);
 }
 
 // ---- commands ---------------------------------------------------------------------
@@ -817,6 +868,7 @@ static void command_go(const char* args) {
     uci_go_limits(args);
     if (!legal_known) list_legal_moves();
     root_side = wh_bl;
+    root_king = wh_bl > 0 ? sqwk : sqbk;
     go_start_cs = henttid();
     stop_asked = false;
     next_poll_nodes = 0;
@@ -842,10 +894,28 @@ static void command_go(const char* args) {
         send("bestmove 0000");
         return;
     }
-    uci_info_line(it_out > 0 ? it_out : 1);
+    // the last info is that of the move played: its depth, score and line
+    if (!root_line_starts_with(best_move_fr[0], best_move_to[0]))
+        pv_root_single(best_move_fr[0], best_move_to[0], 0, 0);
+    uci_info_line();
     char move[8];
     uci_best_move_text(move);
-    send("bestmove %s", move);
+    // the reply the line expects is the move to ponder on
+    char ponder[16] = "";
+    if (root_line.length > 1) {
+        RootLine reply = root_line;
+        reply.fr[0] = reply.fr[1];
+        reply.to[0] = reply.to[1];
+        reply.length = 1;
+        char text[8];
+        const int8_t opponent_king = wh_bl > 0 ? sqbk : sqwk;
+        // a castling reply would need the board after the move to be written right
+        const bool castling_960 = frc_notation() && reply.fr[0] == opponent_king;
+        if (!castling_960 && root_line_text(reply, static_cast<int8_t>(-wh_bl), false, text,
+                                            sizeof text) >= 4)
+            snprintf(ponder, sizeof ponder, " ponder %s", text);
+    }
+    send("bestmove %s%s", move, ponder);
 }
 
 // One command between searches.

@@ -30,8 +30,10 @@ void uci_loop();
 // before the root has a score, so that there is a move to play.
 bool uci_poll_search();
 
-// The "info" line of the search so far, with `depth` as its depth.
-void uci_info_line(int depth);
+// The "info" line of the root's line so far: the depth and score of its
+// first move (none before a root move is searched to its end), nodes,
+// time and the principal variation.
+void uci_info_line();
 
 // Reads a move in UCI notation ("e2e4", "e7e8n", castling as the king's
 // move, or king takes rook under UCI_Chess960 and in Fischer random)

@@ -28,6 +28,7 @@
 #include "ordering/preeval.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/pv.h"
 #include "search/make_move.h"
 #include "search/search.h"
 #include "search/unmake.h"
@@ -251,6 +252,7 @@ static bool set_up_search() {
     sel_ply_now = 0;
     // A root move from the previous search must not be taken for this one's.
     best_move_fr[0] = best_move_to[0] = 1;
+    pv_reset();
     // The root list is valued before an iteration sets the depth plies; the
     // ordering pass values nothing at a ply that is already the leaf.
     first_sel_ply = 1;
@@ -364,7 +366,9 @@ static Start start_iteration() {
     announce_depth(n);
     if (dummy_search != 1 && show_pv && wh_bl == intern) {
         henttid();
-        printf("\n%d %d %f %f ", n, 0, timeusedthismove, tv_nodes);
+        // a front end reads a line of numbers as thinking output: its own
+        // lines come with each new best move
+        if (!xboard) printf("\n%d %d %f %f ", n, 0, timeusedthismove, tv_nodes);
         pv_on = 0;
     }
     return Start::RUN;
@@ -377,7 +381,7 @@ static Start start_iteration() {
 static bool end_of_iteration() {
     check_search = gem_check_search;
     full_evalu = gem_full_evalu;
-    if (uci_search && !time_stop && !keyboard_stop) uci_info_line(iteration);
+    if (uci_search && !time_stop && !keyboard_stop) uci_info_line();
     if (run_test == 1 && iteration > 3 && exitsolfound == 1 && solution_mark == '!' &&
         solution_to != 0 && best_move_fr[0] == solution_fr && best_move_to[0] == solution_to)
         q_test = 1;
@@ -531,6 +535,7 @@ static Walk abandon_search() {
         best_move_fr[0] = move_fr[0][0];
         best_move_to[0] = move_to[0][0];
         most_recent_best_score = 0;
+        pv_root_single(best_move_fr[0], best_move_to[0], 0, 0);  // no depth, no score
     }
     best_score[0] = most_recent_best_score;
     move_pointer[0] = mobilitet[0];
@@ -598,7 +603,6 @@ static Walk step() {
         it_out = iteration;
         move_out = move_pointer[0];
         if (mainline_out_ply_zero == 1) {
-            if (uci_search) uci_info_line(iteration);
             mainline();
             mainline_out_ply_zero = 0;
         }
@@ -619,6 +623,7 @@ static Walk step() {
     }
 
     const int m = move_pointer[ply];
+    pv_clear(ply + 1);
     make_move(move_fr[ply][m], move_to[ply][m], 0);
 
     if (make2_move_status == 1) {

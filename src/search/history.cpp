@@ -3,6 +3,8 @@
 // to the head of the root list, and the game history of position keys.
 #include "search/history.h"
 
+#include "engine/engine.h"
+
 #include <cstdio>
 
 #include "board/board.h"
@@ -105,7 +107,7 @@ static void swap_root_entries(int32_t a, int32_t b) {
 }
 
 void mainline() {
-    printf(" mainline=");
+    if (!xboard) printf(" mainline=");  // a front end reads protocol lines only
     if (trace_on()) fprintf(fp, " mainline");
     const int8_t pointer = move_pointer[0];
     move_pointer[0] = 0;

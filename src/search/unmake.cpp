@@ -14,12 +14,15 @@
 #include "console/display.h"
 #include "console/menus.h"
 #include "engine/engine.h"
+#include "engine/protocol.h"
+#include "engine/uci.h"
 #include "eval/eval.h"
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 #include "search/driver.h"
 #include "search/hash.h"
 #include "search/history.h"
+#include "search/pv.h"
 #include "search/search.h"
 #include "settings/settings.h"
 #include "timecontrol/clock.h"
@@ -210,6 +213,7 @@ void new_best_move_only_mms() {
     if (ply > 1) {
         best_move_fr[up] = move_fr[up][move_pointer[up]];
         best_move_to[up] = move_to[up][move_pointer[up]];
+        pv_take(up);
     }
     set_root_value_from_ply2();
     if (trace_on()) fprintf(fp, " (NBM-mms(%d))", mms[ply]);
@@ -226,8 +230,18 @@ static void print_square(int8_t s) {
     printf("%1c%1c", file_letter(s), rank_digit(s));
 }
 
-// The console line of a new best root move.
+// The line of a new best root move: a thinking line under a front end,
+// the console's own line otherwise.
 static void report_new_best_move() {
+    mainline_out_ply_zero = 1;
+    if (uci_search) {
+        uci_info_line();
+        return;
+    }
+    if (xboard) {
+        if (show_pv) post_thinking_line();
+        return;
+    }
     const int32_t s = intern == -1 ? -best_score[0] : best_score[0];
     const double used = henttid() - timemovestart;
     if (info_out == 0)
@@ -292,6 +306,7 @@ static void new_best_root_move() {
                 rank_digit(best_move_fr[0]), file_letter(best_move_to[0]),
                 rank_digit(best_move_to[0]), best_score[0]);
     nbm_iteration = iteration;
+    pv_root_result(iteration, best_score[0]);
     if (dummy_search != 1) report_new_best_move();
 
     const bool level_mate = intern == 1 ? best_score[0] >= 29901 : best_score[0] <= -29901;
@@ -311,6 +326,7 @@ void new_best_move() {
     if (trace_on()) fprintf(fp, " NBM(%d)", best_score[ply]);
     best_move_fr[up] = move_fr[up][move_pointer[up]];
     best_move_to[up] = move_to[up][move_pointer[up]];
+    pv_take(up);
     sel_search_score[up] = sel_search_score[ply];
     if (ply == 1) new_best_root_move();
 }
