@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -237,6 +238,48 @@ TEST(ProtocolSession, AnalyzeEndsOnInputAndExitLeavesIt) {
     for (const char* input : {"xboard\nprotover 2\nanalyze\nexit\nquit\n",
                               "xboard\nprotover 2\nanalyze\nquit\n"})
         EXPECT_EQ(run_session(input, "*brute_force_depth 2\n", 20).status, 0) << input;
+}
+
+// The first moves of the thinking lines, one list per analysis (a new one
+// starts where the depth falls back).
+std::vector<std::vector<std::string>> analyses(const std::string& output) {
+    static const std::regex thinking("(-?[0-9]+) -?[0-9]+ [0-9]+ [0-9]+ ([a-h][1-8][a-h][1-8]).*");
+    std::vector<std::vector<std::string>> runs;
+    int last_depth = 1000;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, thinking)) continue;
+        const int depth = std::stoi(m[1]);
+        if (depth < last_depth) runs.emplace_back();
+        last_depth = depth;
+        runs.back().push_back(m[2]);
+    }
+    return runs;
+}
+
+// Analysis follows the game: the moves made in force mode, a move during
+// the analysis, undo and new each start an analysis of the engine's board,
+// whose lines begin with a move of the side to move there; "." gets a
+// status line. The analysis once searched the start position, White to
+// move, whatever had been played.
+TEST(ProtocolSession, AnalysisFollowsTheGame) {
+    const Session s = run_session(
+        "xboard\nprotover 2\nnew\nforce\ne2e4\ne7e5\ng1f3\npost\nanalyze\nb8c6\nundo\n"
+        ".\nnew\nexit\nquit\n",
+        "*brute_force_depth 4\n", 60);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(misread_lines(s.output), std::vector<std::string>{});
+    const auto runs = analyses(s.output);
+    ASSERT_EQ(runs.size(), 4u) << s.output;
+    // the side to move by the rank the move starts from: Black's men stand
+    // on ranks 5, 7 and 8 there, White's on 1 to 4
+    const char* sides[] = {"578", "1234", "578", "12"};
+    for (size_t r = 0; r < runs.size(); r++)
+        for (const std::string& move : runs[r])
+            EXPECT_NE(strchr(sides[r], move[1]), nullptr) << "analysis " << r << ": " << move;
+    EXPECT_EQ(lines_with(s.output, "stat01: ").size(), 1u) << s.output;
+    EXPECT_EQ(lines_with(s.output, "move ").size(), 0u) << "an analysis plays no move";
 }
 
 // Leaving analysis puts the playing level back: after "sd 4" the analysis

@@ -267,6 +267,53 @@ TEST(UciSession, PositionMovesAndEveryGoForm) {
     EXPECT_EQ(finish(c), 0);
 }
 
+// Node limits that stop the search inside an iteration, at points where
+// the last info once gave a depth no root move had finished, with the
+// score of the iteration's start, a mate.
+TEST(UciSession, TheLastInfoIsTheDepthAndScoreOfTheMovePlayed) {
+    Client c;
+    start(c, "");
+    send(c, "uci");
+    wait_for(c, "uciok");
+    for (const char* nodes : {"30000", "80000", "120000", "450000"}) {
+        send(c, "position startpos");
+        const size_t at = c.next;
+        send(c, std::string("go nodes ") + nodes);
+        const std::string result = wait_for(c, "bestmove ");
+        ASSERT_NE(result, "") << nodes;
+        std::vector<std::string> infos;
+        for (const std::string& line : lines_since(c, at))
+            if (line.rfind("info depth ", 0) == 0) infos.push_back(line);
+        ASSERT_GE(infos.size(), 2u) << nodes;
+        for (const std::string& line : infos)
+            EXPECT_EQ(line.find("score mate"), std::string::npos) << nodes << ": " << line;
+        // "depth D ... score cp S": the last one was reported before, for
+        // the move played, when a root move finished at that depth
+        auto depth_and_score = [](const std::string& line) {
+            const size_t score = line.find(" score ");
+            return line.substr(11, line.find(' ', 11) - 11) + " " +
+                   line.substr(score, line.find(" nodes") - score);
+        };
+        auto first_move = [](const std::string& line) {
+            const size_t pv = line.find(" pv ");
+            return pv == std::string::npos ? "" : line.substr(pv + 4, 4);
+        };
+        const std::string& last = infos.back();
+        const std::string move = played(result);
+        EXPECT_EQ(first_move(last), move) << nodes << ": " << last;
+        bool seen = false;
+        for (size_t i = 0; i + 1 < infos.size(); i++)
+            seen = seen || (depth_and_score(infos[i]) == depth_and_score(last) &&
+                            first_move(infos[i]) == move);
+        EXPECT_TRUE(seen) << nodes << ": " << last;
+        // the move to ponder is the line's second move
+        const size_t pv = last.find(" pv ");
+        ASSERT_NE(pv, std::string::npos);
+        EXPECT_EQ(result, "bestmove " + move + " ponder " + last.substr(pv + 9, 4)) << last;
+    }
+    EXPECT_EQ(finish(c), 0);
+}
+
 TEST(UciSession, StopEndsGoInfiniteAndIsreadyIsAnsweredWhileSearching) {
     Client c;
     start(c, shallow);

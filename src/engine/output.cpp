@@ -22,10 +22,10 @@ static size_t pending_length = 0;
 
 // The beginnings of the lines an engine sends under the protocol.
 static constexpr const char* protocol_heads[] = {
-    "move ",    "feature ",      "Illegal move", "Error",   "tellusererror ", "telluser ",
-    "tellics",  "tellopponent ", "tellothers ",  "tellall ", "askuser ",      "pong",
-    "offer draw", "resign",      "1-0",          "0-1",     "1/2-1/2",        "hint: ",
-    "setup ",   "piece ",        "stat01:",      "#",
+    "move ",      "feature ",      "Illegal move", "Error",    "tellusererror ", "telluser ",
+    "tellics",    "tellopponent ", "tellothers ",  "tellall ", "askuser ",       "pong",
+    "offer draw", "resign",        "1-0",          "0-1",      "1/2-1/2",        "hint: ",
+    "setup ",     "piece ",        "stat01:",      "#",
 };
 
 static bool starts_with(const char* s, size_t n, const char* head) {
@@ -40,8 +40,7 @@ static bool is_digit(char c) {
 // A move in coordinate notation: file letter and rank digits twice, an
 // optional piece letter (promotion), or castling as O-O / O-O-O.
 static bool is_move_token(const char* s, size_t n) {
-    if ((n == 3 && memcmp(s, "O-O", 3) == 0) || (n == 5 && memcmp(s, "O-O-O", 5) == 0))
-        return true;
+    if ((n == 3 && memcmp(s, "O-O", 3) == 0) || (n == 5 && memcmp(s, "O-O-O", 5) == 0)) return true;
     size_t i = 0;
     for (int square = 0; square < 2; square++) {
         if (i >= n || s[i] < 'a' || s[i] > 'l') return false;
