@@ -13,32 +13,32 @@
 #include "movegen/movegen.h"
 #include "search/search.h"
 
-int8_t pv_fr[MAXPLY][MAXPLY], pv_to[MAXPLY][MAXPLY];
-int8_t pv_end[MAXPLY];
+int8_t pv_row_fr[MAXPLY][MAXPLY], pv_row_to[MAXPLY][MAXPLY];
+int8_t pv_row_end[MAXPLY];
 RootLine root_line;
 
 void pv_take(int node_ply) {
     if (node_ply < 0 || node_ply + 1 >= MAXPLY) return;
     const int child = node_ply + 1;
-    pv_fr[node_ply][node_ply] = move_fr[node_ply][move_pointer[node_ply]];
-    pv_to[node_ply][node_ply] = move_to[node_ply][move_pointer[node_ply]];
-    int end = pv_end[child];
+    pv_row_fr[node_ply][node_ply] = move_fr[node_ply][move_pointer[node_ply]];
+    pv_row_to[node_ply][node_ply] = move_to[node_ply][move_pointer[node_ply]];
+    int end = pv_row_end[child];
     if (end < child || end > MAXPLY) end = child;  // a child never entered has no line
     for (int k = child; k < end; k++) {
-        pv_fr[node_ply][k] = pv_fr[child][k];
-        pv_to[node_ply][k] = pv_to[child][k];
+        pv_row_fr[node_ply][k] = pv_row_fr[child][k];
+        pv_row_to[node_ply][k] = pv_row_to[child][k];
     }
-    pv_end[node_ply] = static_cast<int8_t>(end);
+    pv_row_end[node_ply] = static_cast<int8_t>(end);
 }
 
 void pv_root_result(int32_t depth, int32_t score) {
     root_line.depth = depth;
     root_line.score = score;
-    int n = pv_end[0];
+    int n = pv_row_end[0];
     if (n < 0 || n > MAXPLY) n = 0;
     for (int k = 0; k < n; k++) {
-        root_line.fr[k] = pv_fr[0][k];
-        root_line.to[k] = pv_to[0][k];
+        root_line.fr[k] = pv_row_fr[0][k];
+        root_line.to[k] = pv_row_to[0][k];
     }
     root_line.length = static_cast<int8_t>(n);
 }
@@ -51,11 +51,24 @@ void pv_root_single(int8_t from, int8_t to, int32_t depth, int32_t score) {
     root_line.length = 1;
 }
 
+void pv_root_line(int32_t depth, int32_t score, const int8_t* from, const int8_t* to,
+                  int length) {
+    if (length < 0) length = 0;
+    if (length > MAXPLY) length = MAXPLY;
+    root_line.depth = depth;
+    root_line.score = score;
+    for (int k = 0; k < length; k++) {
+        root_line.fr[k] = from[k];
+        root_line.to[k] = to[k];
+    }
+    root_line.length = static_cast<int8_t>(length);
+}
+
 void pv_reset() {
     root_line.depth = 0;
     root_line.score = 0;
     root_line.length = 0;
-    for (int k = 0; k < MAXPLY; k++) pv_end[k] = static_cast<int8_t>(k);
+    for (int k = 0; k < MAXPLY; k++) pv_row_end[k] = static_cast<int8_t>(k);
 }
 
 bool root_line_starts_with(int8_t from, int8_t to) {

@@ -21,9 +21,9 @@ struct RootLine {
 // ---- state ---------------------------------------------------------------
 
 // Row n: the best line found so far from the node at ply n, its moves at
-// pv_fr[n][n] .. pv_fr[n][pv_end[n] - 1].
-extern int8_t pv_fr[MAXPLY][MAXPLY], pv_to[MAXPLY][MAXPLY];
-extern int8_t pv_end[MAXPLY];
+// pv_row_fr[n][n] .. pv_row_fr[n][pv_row_end[n] - 1].
+extern int8_t pv_row_fr[MAXPLY][MAXPLY], pv_row_to[MAXPLY][MAXPLY];
+extern int8_t pv_row_end[MAXPLY];
 // The root's line as the last new best root move left it.
 extern RootLine root_line;
 
@@ -31,7 +31,7 @@ extern RootLine root_line;
 
 // The node at `node_ply` is entered: no line below it yet.
 inline void pv_clear(int node_ply) {
-    if (node_ply < MAXPLY) pv_end[node_ply] = static_cast<int8_t>(node_ply);
+    if (node_ply < MAXPLY) pv_row_end[node_ply] = static_cast<int8_t>(node_ply);
 }
 
 // The move in progress at `node_ply` has become the node's best move: the
@@ -45,6 +45,10 @@ void pv_root_result(int32_t depth, int32_t score);
 // The result is the single move (from, to) with `score`, as when a move
 // other than the searched line's is played.
 void pv_root_single(int8_t from, int8_t to, int32_t depth, int32_t score);
+
+// The result is the line of `length` moves (from[k], to[k]) with `depth`
+// and `score`, as a search of its own leaves it.
+void pv_root_line(int32_t depth, int32_t score, const int8_t* from, const int8_t* to, int length);
 
 // No result yet (a new search).
 void pv_reset();

@@ -11,6 +11,8 @@
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/uci.h"
+#include "engine/protocol.h"
+#include "search/pv.h"
 #include "eval/endgame.h"
 #include "eval/eval.h"
 #include "eval/patterns.h"
@@ -78,7 +80,12 @@ static void poll() {
     if (hard_cs >= 0 && used >= hard_cs) stopped = true;
     if (optimum_cs >= 0 && used >= 2.5 * optimum_cs) stopped = true;
     if (uci_search && uci_poll_search()) stopped = true;
-    if (xboard != 0 && !uci_mode && dummy_search != 1) {
+    if (xboard != 0 && !uci_mode && dummy_search != 1 && analyze_on == 1) {
+        // an analysis answers "." and ends on any other line, which the
+        // command loop then answers (a move starts a new analysis)
+        while (take_waiting_line(".")) print_analysis_status();
+        if (front_end_input() != FrontEndInput::NONE) stopped = true;
+    } else if (xboard != 0 && !uci_mode && dummy_search != 1) {
         const FrontEndInput waiting = front_end_input();
         if (waiting == FrontEndInput::QUIT && analyze_on == 0) quit_program(0);
         if (waiting == FrontEndInput::GONE ||
@@ -495,7 +502,8 @@ static void print_thinking(int depth, int32_t score) {
         best_move_fr[0] = root_fr;
         best_move_to[0] = root_to;
         tv_nodes = strong_nodes;
-        uci_info_line(depth);
+        pv_root_line(depth, best_score[0], strong_pv_fr, strong_pv_to, strong_pv_length);
+        uci_info_line();
         return;
     }
     if (xboard == 0 || show_pv == 0 || dummy_search == 1) return;
@@ -576,10 +584,10 @@ void strong_search() {
     root_to = root_list_to[0];
     root_score = 0;
 
-    int max_depth = last_iteration < 1 ? 1 : last_iteration;
-    if (max_depth > STRONG_MAX_DEPTH) max_depth = STRONG_MAX_DEPTH;
+    int depth_limit = last_iteration < 1 ? 1 : last_iteration;
+    if (depth_limit > STRONG_MAX_DEPTH) depth_limit = STRONG_MAX_DEPTH;
     int32_t last = 0;
-    for (int depth = 1; depth <= max_depth; depth++) {
+    for (int depth = 1; depth <= depth_limit; depth++) {
         const int32_t score = search_root(depth, last, in_check);
         if (stopped) break;
         last = score;
@@ -610,6 +618,11 @@ void strong_search() {
     most_recent_best_score = best_score[0];
     it_out = strong_depth > 0 ? strong_depth : 1;
     tv_nodes = strong_nodes;
+    // the line reported with the move: no depth or score before an iteration ended
+    if (strong_depth > 0)
+        pv_root_line(strong_depth, best_score[0], strong_pv_fr, strong_pv_to, strong_pv_length);
+    else
+        pv_root_single(root_fr, root_to, 0, 0);
     publish_root_list();
 }
 
