@@ -475,7 +475,7 @@ TEST(UciSession, CommandsSentDuringASearchAreAllAnsweredInOrder) {
     for (int k = 0; k < 11; k++) {
         const std::string best = wait_for(c, "bestmove ");
         ASSERT_NE(best, "") << "after " << k << " answers";
-        moves.push_back(best.substr(9));
+        moves.push_back(played(best));
     }
     for (int k = 0; k < 10; k++) EXPECT_EQ(moves[k + 1], k % 2 == 0 ? "h1g1" : "h8g8") << k;
     EXPECT_EQ(finish(c), 0);
