@@ -899,6 +899,19 @@ TEST(ProtocolSession, EveryEndOfAGameSendsItsResultLine) {
     }
 }
 
+// Against another engine xboard forfeits a win it cannot confirm when the
+// winner claims it: the loser's engine says it instead.
+TEST(ProtocolSession, AgainstAnEngineTheLoserClaimsAWinOfTheVariantRules) {
+    const std::string start =
+        "xboard\nprotover 2\nnew\nvariant rooksquare\ncomputer\nforce\n"
+        "setboard 4k3/8/8/8/8/8/8/4K2R w - - 0 1\n";
+    const Session won = run_session(start + "go\nquit\n");
+    EXPECT_TRUE(lines_with(won.output, "1-0").empty()) << won.output;
+    EXPECT_EQ(lines_with(won.output, "move h1h8").size(), 1u) << won.output;
+    const Session lost = run_session(start + "h1h8\nquit\n");
+    EXPECT_EQ(lines_with(lost.output, "1-0 {White reaches a corner").size(), 1u) << lost.output;
+}
+
 // A variant chosen by name is the variant its settings key chooses: the same
 // rules, pieces, values, letters, weights and start position.
 class VariantChoiceTest : public ::testing::Test {

@@ -125,6 +125,7 @@ static LineResult run_command(Command command, const char* args) {
             analyze_on = 0;
             status = analysing ? STATUS_FORCE : STATUS_PLAY;
             move_count = 0;
+            opponent_computer = 0;  // xboard says "computer" again for each game
             pgn_finish_game();  // while the game's variant is still in force
             select_settings_variant();
             new_game();
@@ -177,9 +178,11 @@ static LineResult run_command(Command command, const char* args) {
             printf("feature done=0\n");
             xboard = 1;
             return LineResult::NEXT_LINE;
+        case Command::COMPUTER:
+            opponent_computer = 1;
+            return LineResult::NEXT_LINE;
         case Command::WHITE:
         case Command::BLACK:
-        case Command::COMPUTER:
         case Command::QUESTION:
         case Command::OTIM:
         case Command::HARD:

@@ -392,6 +392,9 @@ static int32_t settings_men_value[8];
 static char settings_men_letter[9];
 static bool settings_saved = false;
 
+// 1 while the last move of the game is the engine's own announced move.
+static int engine_moved_last = 0;
+
 // The variant chosen by "variant" (an index into `protocol_variants`), kept
 // for every following game; -1 until one is chosen: the settings' variant.
 static int variant_choice = -1;
@@ -453,6 +456,7 @@ static void force_weights(bool shatranj) {
 }
 
 void select_settings_variant() {
+    engine_moved_last = 0;
     release_forced_weights();
     int* const request = variant_choice >= 0 ? protocol_variants[variant_choice].request : nullptr;
     restore_variant_settings(variant_choice < 0 || variant_choice == PROTOCOL_FAIRY);
@@ -491,6 +495,17 @@ bool command_variant(const char* args) {
 
 // ---- the end of a game -----------------------------------------------------------
 
+int opponent_computer = 0;
+
+// xboard checks a result an engine claims for itself against its own rules
+// and forfeits a claim it cannot confirm, while it always takes an engine's
+// word for its own loss. The wins of rook squares and extinction are no
+// xboard rule: against another engine the loser says them, and the winner
+// only when its opponent is no engine.
+static bool winner_leaves_claim() {
+    return opponent_computer != 0 && engine_moved_last != 0;
+}
+
 void print_result_line() {
     const char* names[] = {"pawns", "knights", "bishops", "rooks", "queens"};
     // the rules of the game-end test, in its order
@@ -508,6 +523,7 @@ void print_result_line() {
     }
     if (variant != 0 && chess_variant == VARIANT_ROOKSQUARE && rooksquare_mate() == 1) {
         const bool white = is_white_man(sq[A8]) || is_white_man(sq[H8]);
+        if (winner_leaves_claim()) return;
         printf("\n%s {%s reaches a corner of the other side}\n", white ? "1-0" : "0-1",
                white ? "White" : "Black");
         return;
@@ -518,6 +534,7 @@ void print_result_line() {
                                    pilibp, pilibn, pilibb, pilibr, pilibq};
         int k = 0;
         while (k < 9 && lists[k][PILI_COUNT] != 0) k++;
+        if (winner_leaves_claim()) return;
         // the side that made the last move wins
         printf("\n%s {%s has no %s left}\n", wh_bl < 0 ? "1-0" : "0-1", k < 5 ? "White" : "Black",
                names[k % 5]);
@@ -578,6 +595,7 @@ static bool fischerandom_castling(const char* text, int8_t& from, int8_t& to) {
 }
 
 bool read_move_text(char* text, int8_t& from, int8_t& to, bool& shaped) {
+    engine_moved_last = 0;
     if (fischerandom_castling(text, from, to)) {
         shaped = true;
         if (root_index(from, to) < 0) return false;
@@ -683,6 +701,7 @@ bool announce_move() {
     }
     const char* before = "";
     if (intern == wh_bl) before = analyze_on ? "\n" : "\nmove ";
+    engine_moved_last = analyze_on ? 0 : 1;
     if (icc) printf("tellics whisper kibitz %d%s\n", mpc / 2 + 1, analyze_on ? "" : "move");
     printf("%s", before);
     move_count++;
@@ -730,6 +749,7 @@ void print_thinking_line() {
 
 void reset_protocol() {
     icc = 0;
+    opponent_computer = engine_moved_last = 0;
     variant_choice = -1;
     release_forced_weights();
     max_moves = inc_time = max_depth = 0;

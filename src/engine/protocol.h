@@ -14,6 +14,7 @@ extern int32_t max_depth;      // depth of "sd"
 extern int use_setboard;       // 1 while "setboard" builds its game
 extern int32_t my_best_score;  // the last root score from the engine's side
 extern int32_t resigncounter;  // consecutive announcements with a hopeless score
+extern int opponent_computer;  // 1 after "computer": the opponent is an engine
 
 // ---- functions -----------------------------------------------------------
 
