@@ -68,4 +68,34 @@ TEST_F(GameTest, TakeBackReplaysTheGame) {
     EXPECT_FALSE(take_back(1));  // nothing left to take back
 }
 
+// A game longer than the record is followed move by move: the board stays
+// the game's, the engine says once that take-backs end there, and refuses
+// them from then on rather than replay a part of the game.
+TEST_F(GameTest, AGameLongerThanTheRecordIsFollowedAndTakeBacksRefused) {
+    const int8_t knights[4][2] = {{square_of(7, 1), square_of(6, 3)},
+                                  {square_of(7, 8), square_of(6, 6)},
+                                  {square_of(6, 3), square_of(7, 1)},
+                                  {square_of(6, 6), square_of(7, 8)}};
+    testing::internal::CaptureStdout();
+    for (int k = 0; k < GAME_MOVES; k++) play_game_move(knights[k % 4][0], knights[k % 4][1]);
+    EXPECT_TRUE(take_back(1));  // still within the record
+    for (int k = GAME_MOVES - 1; k < GAME_MOVES + 8; k++)
+        play_game_move(knights[k % 4][0], knights[k % 4][1]);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mpc, GAME_MOVES + 8);
+    EXPECT_EQ(game_moves_dropped, 8);
+    // every move was made: the knights are home, White to move
+    EXPECT_EQ(sq[square_of(7, 1)], KNIGHT);
+    EXPECT_EQ(sq[square_of(7, 8)], -KNIGHT);
+    EXPECT_EQ(wh_bl, 1);
+    EXPECT_FALSE(take_back(1));
+    EXPECT_FALSE(replay_game());
+    EXPECT_EQ(mpc, GAME_MOVES + 8);  // nothing was replayed
+    const std::string note = "no take-back from here on";
+    ASSERT_NE(said.find(note), std::string::npos) << said.substr(0, 300);
+    EXPECT_EQ(said.find(note, said.find(note) + 1), std::string::npos);
+    start_game_moves();  // a new position has the whole record again
+    EXPECT_EQ(game_moves_dropped, 0);
+}
+
 }  // namespace
