@@ -399,24 +399,19 @@ TEST(ProtocolSession, TakeBacksAfterALongGameLeaveTheFrontEndsBoard) {
 // piece of them runs; CR, LF and CR LF each end a line; the console's short
 // forms are no commands under a front end.
 TEST(ProtocolSession, InputLinesAreTakenOrRefusedWhole) {
-    const std::string input = std::string("xboard\rprotover 2\rnew\r\nping 1\r\n") +
-                              "told " + std::string(250, 'z') + "e2e4\n" +
-                              std::string(100000, 'x') + "\n" + std::string("e2\0e4\n", 6) +
-                              "e2\ns\ne\ne16\nsg\nping 2\n";
+    const std::string input = std::string("xboard\rprotover 2\rnew\r\nping 1\r\n") + "told " +
+                              std::string(250, 'z') + "e2e4\n" + std::string(100000, 'x') + "\n" +
+                              std::string("e2\0e4\n", 6) + "e2\ns\ne\ne16\nsg\nping 2\n";
     const Session s = run_session(input);
     const std::string features = "feature done=0\nfeature colors=0";
     EXPECT_NE(s.output.find(features), std::string::npos) << s.output;
     EXPECT_NE(s.output.find("feature done=1\n"), std::string::npos);
     const std::vector<std::string> errors = lines_with(s.output, "Error");
     const std::vector<std::string> expected = {
-        "Error (line too long): told",
-        "Error (line too long): " + std::string(31, 'x'),
-        "Error (zero byte in line): e2",
-        "Error (unknown command): e2",
-        "Error (unknown command): s",
-        "Error (unknown command): e",
-        "Error (unknown command): e16",
-        "Error (unknown command): sg",
+        "Error (line too long): told",   "Error (line too long): " + std::string(31, 'x'),
+        "Error (zero byte in line): e2", "Error (unknown command): e2",
+        "Error (unknown command): s",    "Error (unknown command): e",
+        "Error (unknown command): e16",  "Error (unknown command): sg",
     };
     EXPECT_EQ(errors, expected);
     EXPECT_EQ(lines_with(s.output, "move ").size(), 0u) << s.output;

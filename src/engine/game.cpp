@@ -7,12 +7,12 @@
 #include "board/position.h"
 #include "board/variants.h"
 #include "console/display.h"
-#include "eval/endgame.h"
 #include "engine/engine.h"
 #include "engine/protocol.h"
+#include "eval/endgame.h"
 #include "movegen/movegen.h"
-#include "record/pgn_record.h"
 #include "movegen/perft.h"
+#include "record/pgn_record.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/make_move.h"
@@ -30,7 +30,7 @@ int8_t game_move_fr[GAME_MOVES], game_move_to[GAME_MOVES];
 int game_moves;
 int game_moves_dropped;
 int set_up_position;
-static int8_t game_start_fifty;  // the fifty-move count of the start position
+static int8_t game_start_fifty;   // the fifty-move count of the start position
 static bool set_up_result_given;  // the result of the position set up is printed
 
 void start_game_moves() {

@@ -50,8 +50,8 @@ static constexpr int QUEUE_SIZE = 4 << 20;
 // Numbers are read saturating at this bound: a clock of more than thirty
 // years in milliseconds, far within every sum the levels make of it.
 static constexpr long NUMBER_LIMIT = 1000000000000L;
-static constexpr double POLL_NODES = 1024;   // nodes between two input polls in the tree
-static constexpr int8_t DEPTH_MAX = 48;      // the deepest iteration of the search
+static constexpr double POLL_NODES = 1024;  // nodes between two input polls in the tree
+static constexpr int8_t DEPTH_MAX = 48;     // the deepest iteration of the search
 // A movetime search stops at this share of the time, less a margin for the
 // way of the move to the front end.
 static constexpr double MOVETIME_SHARE_PCT = 95;
@@ -477,10 +477,9 @@ void uci_position(const char* args) {
         bool in_check = false;
         if (root_legal_moves(in_check) < 0) {
             // the side not to move is in check: no position of a game
-            if (replay_game())
-                send("info string illegal position, the side not to move is in check; kept as it was");
-            else
-                send("info string illegal position, the side not to move is in check");
+            const bool kept = replay_game();
+            send("info string illegal position, the side not to move is in check%s",
+                 kept ? "; kept as it was" : "");
             intern = static_cast<int8_t>(-wh_bl);
             list_legal_moves();
             return;
