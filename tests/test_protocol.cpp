@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include "engine/protocol.h"
 #include "long_game.h"
 #include "search/driver.h"
+#include "engine/uci.h"
+#include "search/hash.h"
 #include "search_setup.h"
 #include "settings/settings.h"
 #include "timecontrol/clock.h"
@@ -99,6 +102,13 @@ TEST(ProtocolSession, FeaturesMovesAndReplies) {
         "feature option=\"Use Book -check 0\"\n"
         "feature option=\"Book File -file \"\n"
         "feature option=\"Search -combo *classic /// strong\"\n"
+        "feature option=\"Brute Force Depth -spin 2 1 48\"\n"
+        "feature option=\"Selective Depth -spin 3 0 20\"\n"
+        "feature option=\"Open Random Moves Weight -spin 0 0 100\"\n"
+        "feature option=\"Mobility Weight -spin 19 0 200\"\n"
+        "feature option=\"King Safety Weight -spin 14 0 200\"\n"
+        "feature option=\"Pawn Structure Weight -spin 12 0 200\"\n"
+        "feature memory=1 smp=1\n"
         "feature done=1\n";
     // the prompt before "xboard" stands on a line of its own
     EXPECT_NE(s.output.find("\n> \n" + features), std::string::npos) << s.output;
@@ -135,6 +145,36 @@ TEST(ProtocolSession, FeaturesMovesAndReplies) {
     EXPECT_NE(s.output.find("\nError (unknown command): foo\n"), std::string::npos);
     // the record holds the opponent's move and the engine's reply
     EXPECT_NE(s.record.find(" e2e4 e7e5  "), std::string::npos) << s.record;
+}
+
+// The settings a front end may change: option lines in, values kept within
+// their ranges, the table resized by "memory", "cores" taken.
+TEST(ProtocolSession, OptionsMemoryAndCores) {
+    const Session s = run_session(
+        "xboard\nprotover 2\noption Brute Force Depth=1\noption Mobility Weight=999\n"
+        "option Selective Depth=-5\noption No Such Option=3\nmemory 8\nmemory 0\ncores 4\n"
+        "protover 2\nnew\npost\ngo\nquit\n",
+        "*brute_force_depth 4\n*pawn_structure_weight 300\n");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(misread_lines(s.output), std::vector<std::string>{});
+    EXPECT_EQ(s.output.find("Error"), std::string::npos) << s.output;
+    const auto options = lines_with(s.output, "feature option=");
+    const auto has = [&](const std::string& line) {
+        return std::find(options.begin(), options.end(), line) != options.end();
+    };
+    // a settings value beyond the range widens it
+    EXPECT_TRUE(has("feature option=\"Pawn Structure Weight -spin 300 0 300\"")) << s.output;
+    EXPECT_TRUE(has("feature option=\"Brute Force Depth -spin 4 1 48\""));
+    // the second announcement shows the values set, cut to their ranges
+    EXPECT_TRUE(has("feature option=\"Brute Force Depth -spin 1 1 48\""));
+    EXPECT_TRUE(has("feature option=\"Mobility Weight -spin 200 0 200\""));
+    EXPECT_TRUE(has("feature option=\"Selective Depth -spin 0 0 20\""));
+    // the depth set is the depth searched
+    const auto moves = lines_with(s.output, "move ");
+    ASSERT_EQ(moves.size(), 1u) << s.output;
+    const size_t at = s.output.find("\n" + moves[0]);
+    const size_t begin = s.output.rfind('\n', at - 1) + 1;
+    EXPECT_EQ(s.output.substr(begin, 2), "1 ") << s.output.substr(begin, at - begin);
 }
 
 TEST(ProtocolSession, SetboardDrawVariantAndPromotion) {
@@ -726,6 +766,22 @@ TEST_F(LevelTest, AnalysisLeavesThePlayingLevelAsItWas) {
         EXPECT_EQ(analyze_on, 0) << level;
         EXPECT_EQ(discztrace, 0) << level;
     }
+}
+
+// "memory N" sizes the table as UCI's Hash does: N megabytes, at least one.
+TEST_F(LevelTest, MemorySizesTheTable) {
+    ensure_search_table();
+    const int32_t start_up = hash_maxindex;
+    int32_t sizes[3];
+    const char* megabytes[] = {"8", "0", "2"};
+    for (int k = 0; k < 3; k++) {
+        command_memory(megabytes[k]);
+        sizes[k] = hash_maxindex + 1;
+    }
+    EXPECT_EQ(sizes[0], 4 * sizes[2]);
+    EXPECT_EQ(sizes[2], 2 * sizes[1]);  // "0" is one megabyte
+    ASSERT_TRUE(resize_hash(UCI_HASH_DEFAULT_MB));
+    EXPECT_EQ(hash_maxindex, start_up);
 }
 
 TEST_F(LevelTest, HugeNumbersAreCutAndTheAllotmentStaysInRange) {

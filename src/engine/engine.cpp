@@ -320,6 +320,10 @@ static LineResult other_word(bool passed_on) {
         command_option(current_args);
         return LineResult::NEXT_LINE;
     }
+    if (xboard && !passed_on && strcmp(xxx, "memory") == 0) {
+        command_memory(current_args);
+        return LineResult::NEXT_LINE;
+    }
     if (xboard && !passed_on && is_silent_word(xxx)) return LineResult::NEXT_LINE;
 
     // A move is looked up among the legal moves of the root, which the

@@ -16,6 +16,7 @@
 #include "engine/game.h"
 #include "engine/input.h"
 #include "engine/output.h"
+#include "engine/uci.h"
 #include "engine/version.h"
 #include "eval/endgame.h"
 #include "eval/eval.h"
@@ -51,16 +52,112 @@ void print_features() {
     print_book_features();
     printf("feature option=\"Search -combo %sclassic /// %sstrong\"\n",
            search_style == SEARCH_STRONG ? "" : "*", search_style == SEARCH_STRONG ? "*" : "");
+    print_spin_features();
+    // the table's size comes with "memory"; "cores" is taken, one is used
+    printf("feature memory=1 smp=1\n");
     printf("feature done=1\n");
 }
 
-// "option NAME=VALUE" from the front end: the search to play with.
+// ---- settings a front end changes ------------------------------------------------
+
+// The value of a spin option under xboard: the brute-force depth is the
+// depth of the engine's own searches.
+static int32_t spin_value_now(int k) {
+    switch (k) {
+        case SPIN_DEPTH:
+            return last_iteration;
+        case SPIN_SELECTIVE:
+            return ant_sel_ply;
+        case SPIN_RANDOM:
+            return wrand;
+        case SPIN_MOBILITY:
+            return wmobil;
+        case SPIN_KING_SAFETY:
+            return weightkingsaf;
+        default:
+            return wpawn;
+    }
+}
+
+// The ranges announced, widened to hold the values the settings gave.
+static int32_t spin_low[SPIN_OPTIONS], spin_high[SPIN_OPTIONS];
+static bool spin_ranges_known = false;
+
+static void know_spin_ranges() {
+    if (spin_ranges_known) return;
+    for (int k = 0; k < SPIN_OPTIONS; k++) {
+        const int32_t v = spin_value_now(k);
+        spin_low[k] = v < spin_ranges[k].min ? v : spin_ranges[k].min;
+        spin_high[k] = v > spin_ranges[k].max ? v : spin_ranges[k].max;
+    }
+    spin_ranges_known = true;
+}
+
+void print_spin_features() {
+    know_spin_ranges();
+    for (int k = 0; k < SPIN_OPTIONS; k++)
+        printf("feature option=\"%s -spin %d %d %d\"\n", spin_ranges[k].name, spin_value_now(k),
+               spin_low[k], spin_high[k]);
+}
+
+static void set_spin_option(int k, long value) {
+    know_spin_ranges();
+    const int32_t v = static_cast<int32_t>(value < spin_low[k]    ? spin_low[k]
+                                           : value > spin_high[k] ? spin_high[k]
+                                                                  : value);
+    switch (k) {
+        case SPIN_DEPTH:
+            last_iteration = static_cast<int8_t>(v);
+            break;
+        case SPIN_SELECTIVE:
+            ant_sel_ply = static_cast<int8_t>(v);
+            break;
+        case SPIN_RANDOM:
+            wrand = v;
+            break;
+        case SPIN_MOBILITY:
+            wmobil = v;
+            break;
+        case SPIN_KING_SAFETY:
+            weightkingsaf = v;
+            break;
+        default:
+            wpawn = v;
+    }
+}
+
+// "option NAME=VALUE" from the front end: the search to play with and the
+// spin options; other names are read over.
 void command_option(const char* args) {
     while (*args == ' ') args++;
-    if (strncmp(args, "Search=", 7) != 0) return;
-    const char* value = args + 7;
-    if (strncmp(value, "classic", 7) == 0) search_style = SEARCH_CLASSIC;
-    if (strncmp(value, "strong", 6) == 0) search_style = SEARCH_STRONG;
+    const char* equals = strchr(args, '=');
+    if (equals == nullptr) return;
+    const char* value = equals + 1;
+    if (strncmp(args, "Search=", 7) == 0) {
+        if (strncmp(value, "classic", 7) == 0) search_style = SEARCH_CLASSIC;
+        if (strncmp(value, "strong", 6) == 0) search_style = SEARCH_STRONG;
+        return;
+    }
+    for (int k = 0; k < SPIN_OPTIONS; k++) {
+        const size_t n = strlen(spin_ranges[k].name);
+        if (static_cast<size_t>(equals - args) != n || strncmp(args, spin_ranges[k].name, n) != 0)
+            continue;
+        char* end = nullptr;
+        const long v = strtol(value, &end, 10);
+        if (end != value) set_spin_option(k, v);
+        return;
+    }
+}
+
+void command_memory(const char* args) {
+    char* end = nullptr;
+    long megabytes = strtol(args, &end, 10);
+    if (end == args) return;
+    if (megabytes < 1) megabytes = 1;
+    if (megabytes > UCI_HASH_MAX_MB) megabytes = UCI_HASH_MAX_MB;
+    // the same rule as UCI's Hash: a table that cannot be had leaves the old one
+    if (!resize_hash(static_cast<int32_t>(megabytes)))
+        printf("# a table of %ld MB cannot be allocated, the old one is kept\n", megabytes);
 }
 
 // Larger numbers are no level or clock of a game (ten million minutes or
@@ -748,6 +845,7 @@ void print_thinking_line() {
 }
 
 void reset_protocol() {
+    spin_ranges_known = false;
     icc = 0;
     opponent_computer = engine_moved_last = 0;
     variant_choice = -1;

@@ -22,6 +22,10 @@ extern int opponent_computer;  // 1 after "computer": the opponent is an engine
 void print_features();
 // "option NAME=VALUE" from the front end (the search to play with).
 void command_option(const char* args);
+// The option lines of the search and evaluation settings.
+void print_spin_features();
+// "memory N": the table resized to N megabytes, as UCI's Hash does it.
+void command_memory(const char* args);
 
 // The level and clock commands; `args` is the rest of the line.
 void command_sd(const char* args);

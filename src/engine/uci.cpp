@@ -156,27 +156,8 @@ static const char* uci_variant_name(int index) {
     return index == PROTOCOL_NORMAL ? "chess" : protocol_variants[index].name;
 }
 
-// The spin options taken from the settings; their defaults are the values
-// the settings file left.
-enum SpinOption {
-    SPIN_DEPTH,
-    SPIN_SELECTIVE,
-    SPIN_RANDOM,
-    SPIN_MOBILITY,
-    SPIN_KING_SAFETY,
-    SPIN_PAWNS,
-    SPIN_OPTIONS
-};
-struct SpinRange {
-    const char* name;
-    int32_t min, max;
-};
-static constexpr SpinRange spin_ranges[SPIN_OPTIONS] = {
-    {"Brute Force Depth", 1, DEPTH_MAX},  {"Selective Depth", 0, 20},
-    {"Open Random Moves Weight", 0, 100}, {"Mobility Weight", 0, 200},
-    {"King Safety Weight", 0, 200},       {"Pawn Structure Weight", 0, 200},
-};
-
+// The spin options (uci.h) take their defaults from the values the
+// settings file left.
 static int32_t depth_option;           // the depth of a "go" without limits
 static int32_t settings_check_search;  // check_search as the settings left it
 static int32_t spin_defaults[SPIN_OPTIONS];

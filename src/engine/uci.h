@@ -11,6 +11,28 @@
 constexpr int32_t UCI_HASH_DEFAULT_MB = 24;  // the start-up table
 constexpr int32_t UCI_HASH_MAX_MB = 2048;
 
+// The search and evaluation settings a front end may change: UCI's spin
+// options, and xboard's option lines of the same names. A value the
+// settings file gave outside the range widens it.
+enum SpinOption {
+    SPIN_DEPTH,
+    SPIN_SELECTIVE,
+    SPIN_RANDOM,
+    SPIN_MOBILITY,
+    SPIN_KING_SAFETY,
+    SPIN_PAWNS,
+    SPIN_OPTIONS
+};
+struct SpinRange {
+    const char* name;
+    int32_t min, max;
+};
+inline constexpr SpinRange spin_ranges[SPIN_OPTIONS] = {
+    {"Brute Force Depth", 1, 48},         {"Selective Depth", 0, 20},
+    {"Open Random Moves Weight", 0, 100}, {"Mobility Weight", 0, 200},
+    {"King Safety Weight", 0, 200},       {"Pawn Structure Weight", 0, 200},
+};
+
 // ---- state ---------------------------------------------------------------
 
 extern int uci_mode;    // 1 once "uci" has been the first command
