@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -263,4 +264,24 @@ TEST(PgnRecord, EveryGameIsAppendedAndTakeBacksLeaveOnlyThePlayedLine) {
         EXPECT_NE(report.find("3 games"), std::string::npos) << report;
     }
     std::system(("rm -rf " + d).c_str());
+}
+
+TEST(PgnRecord, UciGameKeepsTheEnginesScoresWhenItsMovesComeBack) {
+    // The engine's one legal move comes back in the front end's "position";
+    // the game ends with the end of input, in a draw (two bare kings).
+    PgnRun run = run_for_pgn(
+        "uci\nucinewgame\nposition fen k7/8/8/8/8/8/1r6/K7 w - - 0 1\ngo depth 2\n"
+        "position fen k7/8/8/8/8/8/1r6/K7 w - - 0 1 moves a1b2 a8b7\n");
+    EXPECT_NE(run.pgn.find("[White \"Thessik "), std::string::npos) << run.pgn;
+    EXPECT_NE(run.pgn.find("[Black \"?\"]"), std::string::npos) << run.pgn;
+    EXPECT_NE(run.pgn.find("[FEN \"k7/8/8/8/8/8/1r6/K7 w - - 0 1\"]"), std::string::npos);
+    EXPECT_NE(run.pgn.find("\n\n1. Kxb2 {"), std::string::npos) << run.pgn;
+    EXPECT_NE(run.pgn.find("} 1... Kb7 {Insufficient material} 1/2-1/2\n"), std::string::npos)
+        << run.pgn;
+    if (chessjs_present()) {
+        int status;
+        const std::string report = read_back(run, status);
+        EXPECT_EQ(status, 0) << report;
+    }
+    remove_run(run);
 }

@@ -31,6 +31,7 @@
 #include "engine/protocol.h"
 #include "engine/version.h"
 #include "movegen/movegen.h"
+#include "record/pgn_record.h"
 #include "search/driver.h"
 #include "search/hash.h"
 #include "search/pv.h"
@@ -412,6 +413,7 @@ static bool play_move_word(const char* word) {
     int8_t from, to;
     if (!uci_read_move(word, from, to)) return false;
     last_ply = 77;
+    pgn_note_opponent_move(from, to);
     play_game_move(from, to);
     intern = static_cast<int8_t>(-wh_bl);
     legal_known = false;
@@ -896,6 +898,9 @@ static void command_go(const char* args) {
             snprintf(ponder, sizeof ponder, " ponder %s", text);
     }
     send("bestmove %s%s", move, ponder);
+    // The record notes the move now, with its score; the front end's next
+    // "position" plays it.
+    pgn_note_engine_move(best_move_fr[0], best_move_to[0], book_move_played != 0);
 }
 
 // One command between searches.

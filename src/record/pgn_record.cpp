@@ -98,7 +98,8 @@ int continuation(const char* fen_now) {
 
 // Score and depth as xboard writes them: "+0.35/7", a mate as "+#3/9".
 void score_comment(char out[COMMENT_SIZE]) {
-    const int32_t score = intern == -1 ? -best_score[0] : best_score[0];
+    // the mover's view: the move is about to be played by the side to move
+    const int32_t score = wh_bl < 0 ? -best_score[0] : best_score[0];
     const int32_t size = score < 0 ? -score : score;
     const char sign = score < 0 ? '-' : '+';
     if (size > 29900 && size <= 30002) {
@@ -122,6 +123,12 @@ void note_move(int8_t from, int8_t to, bool engine, const char* note) {
     if (at >= PGN_GAME_MOVES) return;
     char text[SAN_SIZE];
     if (!move_to_san(from, to, text)) return;  // no move of the position
+    // A UCI front end sends the engine's own move back as a move of the
+    // game: the engine's note, with its score, stays.
+    if (!engine && at < noted_moves && by_engine[at] && strcmp(san[at], text) == 0) {
+        noted_moves = at + 1;
+        return;
+    }
     strcpy(san[at], text);
     snprintf(comment[at], COMMENT_SIZE, "%s", note);
     by_engine[at] = engine;
