@@ -254,6 +254,10 @@ TEST(ProtocolSession, EditSetsUpThePositionSquareBySquare) {
     ASSERT_EQ(moves.size(), 1u) << s.output;
     EXPECT_EQ(moves[0].substr(0, 7), "move c1") << moves[0];  // the rook: the king has no better
     EXPECT_EQ(s.output.find("Error"), std::string::npos) << s.output;
+    // a line longer than the buffer places no man with its tail (a second white king)
+    const Session cut = run_session("xboard\nprotover 2\nnew\nforce\nedit\n#\nKa1\n" +
+                                    std::string(255, 'z') + "Kb2\nc\nKa8\n.\nquit\n");
+    EXPECT_EQ(cut.output.find("Illegal position"), std::string::npos) << cut.output;
 }
 
 TEST(ProtocolSession, SetboardIsEchoedAtTheConsole) {

@@ -280,7 +280,8 @@ void command_edit() {
         }
     bool white = true;
     char line[256];
-    while (read_input_line(line, sizeof line)) {
+    for (LineRead read; (read = read_whole_line(line, sizeof line)) != LineRead::END;) {
+        if (read != LineRead::LINE) continue;  // no piece of a refused line places a man
         char word[16] = "";
         if (sscanf(line, "%15s", word) != 1) continue;
         if (strcmp(word, ".") == 0) break;
