@@ -285,3 +285,39 @@ TEST(PgnRecord, UciGameKeepsTheEnginesScoresWhenItsMovesComeBack) {
     }
     remove_run(run);
 }
+
+TEST(PgnRecord, ResultSentDuringASearchBeforeQuitIsWritten) {
+    // xboard ends a game while the engine thinks: "result" and "quit"
+    // arrive during the search, through a pipe.
+    char dir[] = "/tmp/thessik-pgn-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    const std::string command =
+        "cd " + d + " && (printf 'xboard\\nprotover 2\\nnew\\nst 30\\nforce\\ne2e4\\ngo\\n'; "
+        "sleep 2; printf 'result 1-0 {Black resigns}\\nquit\\n'; sleep 5) | " +
+        THESSIK_BINARY + " > out.txt 2>&1";
+    std::system(command.c_str());
+    std::stringstream pgn;
+    pgn << std::ifstream(d + "/games.pgn").rdbuf();
+    EXPECT_NE(pgn.str().find("[Result \"1-0\"]"), std::string::npos) << pgn.str();
+    EXPECT_NE(pgn.str().find("[TimeControl \"1/30\"]"), std::string::npos) << pgn.str();
+    EXPECT_NE(pgn.str().find("1. e4 {Black resigns} 1-0\n"), std::string::npos) << pgn.str();
+    std::system(("rm -rf " + d).c_str());
+}
+
+TEST(PgnRecord, TimeControlTagOfTheLevelWithItsSeconds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"level 40 0:20 0\n", "40/20"}, {"level 0 5 3\n", "300+3"}, {"level 0 2 0\n", "120"},
+        {"st 7\n", "1/7"},              {"", "-"},
+        // a later level replaces the one given before
+        {"level 40 0:20 0\nst 3\n", "1/3"},
+    };
+    for (const auto& c : cases) {
+        PgnRun run = run_for_pgn(std::string("xboard\nprotover 2\nnew\n") + c.first +
+                                 "force\ne2e4\nresult *\nquit\n");
+        EXPECT_NE(run.pgn.find(std::string("[TimeControl \"") + c.second + "\"]"),
+                  std::string::npos)
+            << c.first << run.pgn;
+        remove_run(run);
+    }
+}

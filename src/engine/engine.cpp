@@ -170,6 +170,7 @@ static LineResult run_command(Command command, const char* args) {
             return LineResult::NEXT_LINE;
         case Command::LEVEL:
             command_level(args);
+            pgn_note_level(args);
             return LineResult::NEXT_LINE;
         case Command::XBOARD:
             // the console's prompt stands open: the protocol starts on a line of its own

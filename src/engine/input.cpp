@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "record/pgn_record.h"
 
 static constexpr int INPUT_BUFFER_SIZE = 4096;
 static char input_buffer[INPUT_BUFFER_SIZE];
@@ -178,6 +179,16 @@ static bool first_word_is(int at, int end, const char* word) {
     return at + length == end || is_blank(input_buffer[at + length]);
 }
 
+static void note_waiting_result(int at, int end) {
+    char line[LINE_SIZE];
+    int n = end - at;
+    if (n > LINE_SIZE - 1) n = LINE_SIZE - 1;
+    memcpy(line, input_buffer + at, static_cast<size_t>(n));
+    line[n] = 0;
+    const char* args = strstr(line, "result") + strlen("result");
+    pgn_note_result_line(args);
+}
+
 // A front end that talks to us live: a pipe, socket or terminal. A file is
 // a script, read at our pace: its lines follow one another and its end is
 // only the end of the script.
@@ -201,6 +212,9 @@ FrontEndInput front_end_input() {
         int end = at;
         while (end < input_end && input_buffer[end] != '\n' && input_buffer[end] != '\r') end++;
         if (end == input_end && !input_ended) break;
+        // The result a front end sends before its quit still reaches the
+        // game record, which the quit writes.
+        if (first_word_is(at, end, "result")) note_waiting_result(at, end);
         if (first_word_is(at, end, "quit")) return FrontEndInput::QUIT;
         if (first_word_is(at, end, "?")) move_now = true;
         at = end + 1;

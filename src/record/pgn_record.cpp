@@ -176,8 +176,34 @@ void result_of_position(char result[8], char reason[REASON_SIZE]) {
     }
 }
 
+// The last "level" as it was given, and the levels it set.
+struct LevelText {
+    bool given = false;
+    int moves = 0, seconds = 0, increment = 0;
+    int32_t moves_inxmin = 0, min_forxmoves = 0, Fischerstartmin = 0, Fischersecmove = 0,
+            gameinxmin = 0;
+};
+LevelText level_text;
+
+bool level_in_force() {
+    const LevelText& l = level_text;
+    return l.given && l.moves_inxmin == moves_inxmin && l.min_forxmoves == min_forxmoves &&
+           l.Fischerstartmin == Fischerstartmin && l.Fischersecmove == Fischersecmove &&
+           l.gameinxmin == gameinxmin && seconds_per_move == 0;
+}
+
 // The time-control tag of the level in force when the game began.
 void time_control(char* out, size_t size) {
+    if (level_in_force()) {
+        const LevelText& l = level_text;
+        if (l.moves > 0)
+            snprintf(out, size, "%d/%d", l.moves, l.seconds);
+        else if (l.increment > 0)
+            snprintf(out, size, "%d+%d", l.seconds, l.increment);
+        else
+            snprintf(out, size, "%d", l.seconds);
+        return;
+    }
     if (seconds_per_move > 0)
         snprintf(out, size, "1/%d", seconds_per_move);
     else if (moves_inxmin > 0)
@@ -253,6 +279,24 @@ void pgn_note_result_line(const char* args) {
         snprintf(reason, sizeof reason, "%.*s", static_cast<int>(n), open + 1);
     }
     pgn_note_result(result, reason);
+}
+
+void pgn_note_level(const char* args) {
+    int moves = 0, minutes = 0, seconds = 0, increment = 0;
+    char base[32] = "";
+    if (sscanf(args, " %d %31s %d", &moves, base, &increment) < 2) return;
+    if (sscanf(base, "%d:%d", &minutes, &seconds) < 1) return;
+    if (moves < 0 || minutes < 0 || seconds < 0 || increment < 0) return;
+    if (minutes > 100000) minutes = 100000;
+    level_text.given = true;
+    level_text.moves = moves;
+    level_text.seconds = 60 * minutes + seconds;
+    level_text.increment = increment;
+    level_text.moves_inxmin = moves_inxmin;
+    level_text.min_forxmoves = min_forxmoves;
+    level_text.Fischerstartmin = Fischerstartmin;
+    level_text.Fischersecmove = Fischersecmove;
+    level_text.gameinxmin = gameinxmin;
 }
 
 void pgn_note_opponent_name(const char* name) {
@@ -346,6 +390,7 @@ void pgn_finish_game() {
 
 void reset_pgn_record() {
     noted_moves = 0;
+    level_text = LevelText{};
     pgn_games_written = 0;
     opponent[0] = 0;
     given_result[0] = given_reason[0] = 0;

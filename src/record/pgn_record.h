@@ -32,6 +32,10 @@ void pgn_note_result(const char* result, const char* reason);
 // Reads the rest of a "result" command line: `1-0 {White mates}`.
 void pgn_note_result_line(const char* args);
 
+// The front end's "level MPS BASE INC" (BASE in minutes or minutes:seconds),
+// read after the level is set: the time-control tag keeps its seconds.
+void pgn_note_level(const char* args);
+
 // The opponent's name, from the front end.
 void pgn_note_opponent_name(const char* name);
 
