@@ -199,6 +199,44 @@ static bool null_move_allowed() {
     return pieces > 0;
 }
 
+// Whether the live descriptor of `kind` rides along `step`.
+static bool rides_along(const int8_t* descriptor, int step) {
+    if (descriptor[0] != RIDER) return false;
+    for (int i = 1; descriptor[i] != DESC_END; i++)
+        if (descriptor[i] == step) return true;
+    return false;
+}
+
+// A man leaving `from` (and not staying on the line) uncovers a rider of
+// its side that then sees the enemy king.
+static bool uncovers_check(int8_t from, int8_t to) {
+    const int8_t king_square = wh_bl > 0 ? sqbk : sqwk;
+    const int d = tab_dir[from][king_square];
+    if (d == 0 || d == 21) return false;
+    const int along = tab_dir[from][to];
+    if (along == d || along == -d) return false;
+    for (int s = from + d; s != king_square; s += d)
+        if (sq[s] != EMPTY) return false;
+    int s = from - d;
+    while (sq[s] == EMPTY) s -= d;
+    const int8_t man = sq[s];
+    if (!is_man(man) || (man > 0) != (wh_bl > 0)) return false;
+    const int kind = man > 0 ? man : -man;
+    return (kind == QUEEN && rides_along(queen, -d)) || (kind == ROOK && rides_along(rook, -d)) ||
+           (kind == BISHOP && rides_along(bishop, -d));
+}
+
+// Before the move is made: whether it may give check. Promotions,
+// castlings and captures en passant count as checks, the rest is the check
+// test of the move generator's tables and the uncovered line.
+static bool may_give_check(int8_t from, int8_t to) {
+    if (to > H8) return true;
+    const int8_t man = sq[from];
+    if (man == wh_bl * KING && (to - from == 2 || from - to == 2 || to - from == 3)) return true;
+    if (man == wh_bl * PAWN && sq[to] == EMPTY && (to - from) % 10 != 0) return true;
+    return is_move_a_check(from, to) != 0 || uncovers_check(from, to);
+}
+
 static void pv_start() {
     pv_len[ply] = 0;
 }
@@ -363,24 +401,22 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     PickStage stage;
     while (picker_next(pk, from, to, stage)) {
         const bool quiet_move = !pk.last_tactical;
+        // Pruning near the leaves, decided before the move is made: late
+        // quiet moves and quiet moves that cannot lift the score to alpha
+        // are left out, unless they may give check.
+        const bool prunable =
+            !root && !in_check && quiet_move && best > -STRONG_MATE_BOUND && legal > 0;
+        if (prunable && depth <= 4 &&
+            ((strong_params.late_move_pruning && quiets >= LMP_MOVES[depth]) ||
+             (strong_params.futility && depth <= 3 &&
+              eval + strong_params.futility_margin * (depth + 1) <= alpha)) &&
+            !may_give_check(from, to))
+            continue;
+
         bool gives_check;
         if (!make_legal(from, to, gives_check)) continue;
         legal++;
 
-        const bool prunable =
-            !root && !in_check && !gives_check && quiet_move && best > -STRONG_MATE_BOUND;
-        // Late move pruning: near the leaves the late quiet moves are left out
-        if (prunable && strong_params.late_move_pruning && depth <= 4 &&
-            quiets >= LMP_MOVES[depth]) {
-            strong_unmake();
-            continue;
-        }
-        // Futility pruning: a quiet move that cannot lift the score to alpha
-        if (prunable && strong_params.futility && depth <= 3 &&
-            eval + strong_params.futility_margin * (depth + 1) <= alpha) {
-            strong_unmake();
-            continue;
-        }
         if (quiet_move && quiets < MOVE_ROW) {
             quiet_fr[quiets] = from;
             quiet_to[quiets] = to;
