@@ -37,6 +37,9 @@ static constexpr StrongParams DEFAULT_PARAMS = {
     1,       // late-move pruning
     1,       // check extension
     1, 200,  // quiescence exchange pruning, delta margin
+    1,       // internal iterative reduction
+    1,       // exchange pruning of captures near the leaves
+    1,       // table in quiescence
 };
 // clang-format on
 
@@ -261,16 +264,38 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
     if (stopped) return 0;
     if (ply >= STRONG_MAX_PLY) return in_check ? 0 : evaluate();
 
-    int32_t best = -STRONG_MATE + ply;
+    int8_t table_fr = 0, table_to = 0;
     int32_t stand = 0;
+    bool have_eval = false;
+    if (strong_params.qsearch_table) {
+        const StrongEntry* e = strong_tt_probe();
+        if (e != nullptr) {
+            const int32_t s = strong_score_from_tt(e->score, ply);
+            const uint8_t bound = e->bound & 3;
+            if (bound == BOUND_EXACT || (bound == BOUND_LOWER && s >= beta) ||
+                (bound == BOUND_UPPER && s <= alpha))
+                return s;
+            table_fr = e->from;
+            table_to = e->to;
+            stand = e->eval;
+            have_eval = !in_check;
+        }
+    }
+    const int32_t alpha_start = alpha;
+    int32_t best = -STRONG_MATE + ply;
+    int8_t best_fr = 0, best_to = 0;
     if (!in_check) {
-        stand = evaluate();
-        if (stand >= beta) return stand;
+        if (!have_eval) stand = evaluate();
+        if (stand >= beta) {
+            if (strong_params.qsearch_table && !have_eval)
+                strong_tt_store(stand, stand, 0, BOUND_LOWER, 0, 0);
+            return stand;
+        }
         if (stand > alpha) alpha = stand;
         best = stand;
     }
     Picker& pk = strong_pickers[ply];
-    picker_start(pk, 0, 0, !in_check);
+    picker_start(pk, table_fr, table_to, !in_check);
     int8_t from, to;
     PickStage stage;
     int legal = 0;
@@ -293,12 +318,20 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
             best = score;
             if (score > alpha) {
                 alpha = score;
+                best_fr = from;
+                best_to = to;
                 pv_update(from, to);
                 if (score >= beta) break;
             }
         }
     }
     if (in_check && legal == 0) return -STRONG_MATE + ply;
+    if (strong_params.qsearch_table) {
+        const uint8_t bound = best >= beta                  ? BOUND_LOWER
+                              : best > alpha_start && best_fr ? BOUND_EXACT
+                                                              : BOUND_UPPER;
+        strong_tt_store(best, in_check ? 0 : stand, 0, bound, best_fr, best_to);
+    }
     return best;
 }
 
@@ -368,6 +401,10 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     }
     if (!in_check && !have_eval) eval = evaluate();
 
+    // Internal iterative reduction: without a table move the node is
+    // probably new to the search, and a shallower look orders it first
+    if (strong_params.iir && depth >= 4 && table_fr == 0) depth--;
+
     if (!pv_node && !in_check) {
         // Reverse futility: far above beta with little depth left
         if (strong_params.reverse_futility && depth <= 6 &&
@@ -411,6 +448,12 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
              (strong_params.futility && depth <= 3 &&
               eval + strong_params.futility_margin * (depth + 1) <= alpha)) &&
             !may_give_check(from, to))
+            continue;
+
+        // Exchange pruning: near the leaves a capture that loses much
+        // material is left out
+        if (strong_params.see_pruning && !root && !in_check && stage == PickStage::BAD_CAPTURES &&
+            depth <= 3 && best > -STRONG_MATE_BOUND && pk.last_value < -100 * depth)
             continue;
 
         bool gives_check;

@@ -32,6 +32,9 @@ struct StrongParams {
     int check_extension;    // 1: a node in check is searched a ply deeper
     int qsearch_see;        // 1: quiescence skips captures that lose material
     int delta_margin;       // quiescence: a capture that cannot reach alpha is skipped
+    int iir;                // 1: a node without a table move is searched a ply less
+    int see_pruning;        // 1: near the leaves captures that lose much are skipped
+    int qsearch_table;      // 1: quiescence reads and writes the table
 };
 
 // ---- state ---------------------------------------------------------------

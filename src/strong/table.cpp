@@ -27,7 +27,12 @@ void strong_tt_store(int32_t score, int32_t eval, int depth, uint8_t bound, int8
     // Replace an entry of an older search, a shallower one, or the same
     // position; an exact score always goes in.
     const bool older = (e.bound >> 2) != tt_age;
-    if (!same && !older && bound != BOUND_EXACT && depth < e.depth - 2) return;
+    if (same) {
+        // a shallower look (quiescence) keeps the deeper result
+        if (bound != BOUND_EXACT && depth < e.depth - 1) return;
+    } else if (!older && bound != BOUND_EXACT && depth < e.depth - 2) {
+        return;
+    }
     if (from == 0 && same) {
         from = e.from;
         to = e.to;
