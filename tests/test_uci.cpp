@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -503,6 +504,24 @@ TEST(UciSession, NumbersAtTheIntegerLimitsAreAnswered) {
     }
     send(c, "go depth 9223372036854775807");
     EXPECT_NE(wait_for(c, "bestmove "), "");
+    EXPECT_EQ(finish(c), 0);
+}
+
+// "go depth" is a limit under a clock too (the clock's level set the last
+// iteration to its own and the search went on to depth 8).
+TEST(UciSession, DepthIsALimitUnderAClockToo) {
+    Client c;
+    start(c, shallow);
+    send(c, "uci");
+    wait_for(c, "uciok");
+    send(c, "position startpos");
+    const size_t at = c.next;
+    EXPECT_EQ(go_and_wait(c, "go wtime 100000 btime 100000 depth 3").size(), 4u);
+    int deepest = 0;
+    for (const std::string& line : lines_since(c, at))
+        if (line.rfind("info depth ", 0) == 0)
+            deepest = std::max(deepest, std::stoi(line.substr(11)));
+    EXPECT_EQ(deepest, 3);
     EXPECT_EQ(finish(c), 0);
 }
 

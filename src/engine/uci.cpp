@@ -58,7 +58,7 @@ static constexpr int8_t DEPTH_MAX = 48;     // the deepest iteration of the sear
 static constexpr double MOVETIME_SHARE_PCT = 95;
 static constexpr double MOVETIME_MARGIN_CS = 10;
 
-static int uci_fd = -1;  // the real standard output, once in UCI mode
+static int uci_fd = -1;     // the real standard output, once in UCI mode
 static int8_t root_side;    // the side to move at the root of the search
 static double go_start_cs;  // when the search began (a "ponderhit" restarts only its clock)
 
@@ -652,6 +652,10 @@ static void set_deadline(const GoLimits& g) {
 
 // The depth and the levels of the limits in `go`. A "go ponder" searches
 // without limits until its "ponderhit".
+// The depth "go depth" asks for, 0 when none. A clock level sets its own
+// last iteration as the search starts; the depth asked for stays the limit.
+static int8_t depth_limit;
+
 static void apply_limits() {
     clear_levels();
     check_search = settings_check_search;
@@ -665,6 +669,7 @@ static void apply_limits() {
         depth = static_cast<int8_t>(clamp(2 * go.mate + 2, 1, DEPTH_MAX));
     }
     if (go.depth > 0) depth = static_cast<int8_t>(clamp(go.depth, 1, DEPTH_MAX));
+    depth_limit = go.depth > 0 ? depth : 0;
     last_iteration = depth;
     if (go.infinite || go.ponder) return;
     set_deadline(go);
@@ -693,7 +698,6 @@ static void ponder_hit() {
 }
 
 // ---- reports ----------------------------------------------------------------------
-
 
 // The time since "go", in centiseconds, at least 1.
 static double go_time_cs() {
@@ -814,6 +818,7 @@ static bool search_line(const char* text) {
 }
 
 bool uci_poll_search() {
+    if (depth_limit > 0 && last_iteration > depth_limit) last_iteration = depth_limit;
     if (!stop_asked) {
         if (go.nodes > 0 && tv_nodes >= go.nodes && !pondering) stop_asked = true;
         if (ply == 0 || tv_nodes >= next_poll_nodes) {
@@ -893,8 +898,8 @@ static void command_go(const char* args) {
         const int8_t opponent_king = wh_bl > 0 ? sqbk : sqwk;
         // a castling reply would need the board after the move to be written right
         const bool castling_960 = frc_notation() && reply.fr[0] == opponent_king;
-        if (!castling_960 && root_line_text(reply, static_cast<int8_t>(-wh_bl), false, text,
-                                            sizeof text) >= 4)
+        if (!castling_960 &&
+            root_line_text(reply, static_cast<int8_t>(-wh_bl), false, text, sizeof text) >= 4)
             snprintf(ponder, sizeof ponder, " ponder %s", text);
     }
     send("bestmove %s%s", move, ponder);
@@ -968,6 +973,7 @@ void reset_uci() {
     go = GoLimits{-1, -1, 0, 0, 0, 0, 0, 0, 0, false, false};
     game_base_ms = 0;
     deadline_cs = -1;
+    depth_limit = 0;
     next_poll_nodes = 0;
     stop_asked = pondering = input_gone = false;
     queue_start = queue_end = 0;
