@@ -133,10 +133,16 @@ TEST(EngineEndToEnd, CommandsThatReadOnDoNotPrompt) {
 
 TEST(EngineEndToEnd, XboardTurnsThePromptOff) {
     EngineRun run = run_engine("xboard\nnew\nnonsense\nquit\n");
-    // the protocol starts on a line of its own; console texts are comments
-    EXPECT_EQ(after_banner(run.output),
-              "> \nfeature done=0\n# Ready for a new game now...\n"
+    // the start-up texts, the prompt among them, and every console text
+    // after them are comments; the protocol starts on a line of its own
+    const size_t banner = run.output.find("\n# Thessik 7.49k (PGN1.5) QV");
+    ASSERT_NE(banner, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.rfind("# No thessik.ini file found", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.find('\n', banner + 1) + 1),
+              "# > \nfeature done=0\n# Ready for a new game now...\n"
               "Error (unknown command): nonsense\n");
+    std::istringstream lines(run.output.substr(0, banner + 1));
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("# ", 0), 0u) << line;
 }
 
 TEST(EngineEndToEnd, GameRecordIsCreated) {

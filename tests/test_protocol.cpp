@@ -67,17 +67,16 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
     return found;
 }
 
-// The lines from "feature done=0" on that a front end would misread: all
-// but protocol commands, "#" comments and thinking lines whose line is moves.
+// The lines of a session that a front end would misread: all but protocol
+// commands, "#" comments and thinking lines whose line is moves.
 std::vector<std::string> misread_lines(const std::string& output) {
     static const std::regex protocol(
         "(feature |move |pong |Illegal move|Error \\(|tellusererror |resign$|offer draw$|#|"
         "stat01: ).*");
     static const std::regex thinking("-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( [a-h][1-8][a-h][1-8][qrbn]?)*");
     std::vector<std::string> misread;
-    const size_t start = output.find("feature done=0\n");
-    if (start == std::string::npos) return {"<no feature done=0>"};
-    std::istringstream in(output.substr(start));
+    if (output.find("feature done=0\n") == std::string::npos) return {"<no feature done=0>"};
+    std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
         if (!std::regex_match(line, protocol) && !std::regex_match(line, thinking))
@@ -110,8 +109,8 @@ TEST(ProtocolSession, FeaturesMovesAndReplies) {
         "feature option=\"Pawn Structure Weight -spin 12 0 200\"\n"
         "feature memory=1 smp=1\n"
         "feature done=1\n";
-    // the prompt before "xboard" stands on a line of its own
-    EXPECT_NE(s.output.find("\n> \n" + features), std::string::npos) << s.output;
+    // the start-up texts and the prompt before "xboard" are comments
+    EXPECT_NE(s.output.find("\n# > \n" + features), std::string::npos) << s.output;
     // no prompt under the front end, "accepted" draws no reply
     EXPECT_EQ(s.output.find("> ", s.output.find(features)), std::string::npos);
     EXPECT_EQ(s.output.find("accepted"), std::string::npos);

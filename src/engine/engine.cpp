@@ -368,6 +368,11 @@ static bool read_commands(LineResult& result) {
         if (line[0] == '\n') continue;
         // A line of blanks only carries no word: skip it like an empty one.
         if (sscanf(line, "%255s", xxx) != 1) continue;
+        // The first word tells who reads the start-up texts.
+        if (!command_read)
+            release_start_up_output(strcmp(xxx, "xboard") == 0 ? HeldOutput::COMMENTS
+                                    : strcmp(xxx, "uci") == 0  ? HeldOutput::DROP
+                                                               : HeldOutput::AS_IS);
         // "uci" as the first command hands the rest of the input to the UCI loop.
         if (!command_read && strcmp(xxx, "uci") == 0) {
             uci_loop();

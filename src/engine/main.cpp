@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/input.h"
+#include "engine/output.h"
 #include "engine/version.h"
 #include "search/hash.h"
 #include "settings/settings.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stdin, nullptr, _IONBF, 0);
+    // a front end reads protocol lines only: the start-up texts wait for its first word
+    hold_start_up_output();
     signal(SIGINT, catch_sigint);
     // A front end that has closed our output is seen as a failed write (the
     // input layer then reads the input as ended), not as a fatal signal.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static FILE* console_stdout = nullptr;  // the stream before the protocol's
@@ -156,6 +157,60 @@ void leave_protocol_output() {
     fclose(protocol_stdout);
     protocol_stdout = nullptr;
     console_stdout = nullptr;
+}
+
+// ---- the start-up texts ----------------------------------------------------
+
+static constexpr size_t HELD_SIZE = 65536;
+static char held[HELD_SIZE];
+static size_t held_length = 0;
+static FILE* held_stream = nullptr;
+static FILE* stdout_before_hold = nullptr;
+static bool held_overflow = false;  // too much to hold: written as it came
+
+static ssize_t held_write(void*, const char* buffer, size_t size) {
+    if (!held_overflow && held_length + size > HELD_SIZE) {
+        held_overflow = true;
+        if (!write_all(held, held_length)) return -1;
+        held_length = 0;
+    }
+    if (held_overflow) return write_all(buffer, size) ? static_cast<ssize_t>(size) : -1;
+    memcpy(held + held_length, buffer, size);
+    held_length += size;
+    return static_cast<ssize_t>(size);
+}
+
+static void release_at_exit() {
+    release_start_up_output(HeldOutput::AS_IS);
+}
+
+void hold_start_up_output() {
+    if (held_stream != nullptr || isatty(STDIN_FILENO)) return;
+    fflush(stdout);
+    cookie_io_functions_t functions{nullptr, held_write, nullptr, nullptr};
+    FILE* stream = fopencookie(nullptr, "w", functions);
+    if (stream == nullptr) return;
+    setvbuf(stream, nullptr, _IONBF, 0);
+    stdout_before_hold = stdout;
+    held_stream = stream;
+    held_length = 0;
+    held_overflow = false;
+    stdout = stream;
+    atexit(release_at_exit);
+}
+
+void release_start_up_output(HeldOutput how) {
+    if (held_stream == nullptr || stdout != held_stream) return;
+    stdout = stdout_before_hold;
+    fclose(held_stream);
+    held_stream = nullptr;
+    if (how == HeldOutput::AS_IS) {
+        write_all(held, held_length);
+    } else if (how == HeldOutput::COMMENTS) {
+        enter_protocol_output();
+        fwrite(held, 1, held_length, stdout);
+    }
+    held_length = 0;
 }
 
 bool protocol_output_on() {

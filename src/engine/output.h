@@ -27,5 +27,15 @@ bool protocol_output_on();
 // comment; at the console nothing is written.
 void output_end_line();
 
+// The start-up texts (settings, table, speed test, banner, prompt) are
+// held until the first command shows who reads them, when standard input is
+// no terminal: a front end's first word is "xboard" or "uci".
+enum class HeldOutput { AS_IS, COMMENTS, DROP };
+void hold_start_up_output();
+// Writes what was held: as it is (a console), as "# " comments under the
+// protocol's output (xboard), or not at all (UCI). Nothing after the first
+// call; the end of the program writes it as it is.
+void release_start_up_output(HeldOutput how);
+
 // Whether `line` (no line end) is one a front end reads as protocol.
 bool is_protocol_line(const char* line, size_t length);
