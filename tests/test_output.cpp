@@ -47,6 +47,8 @@ TEST(OutputTest, ProtocolLinesAndConsoleLines) {
         "> ",
         "Thessik resigns",
         "computer resigns",
+        "resign in lost position      = yes",
+        "offer draw now",
     };
     for (const char* line : console_lines) EXPECT_FALSE(protocol(line)) << line;
 }

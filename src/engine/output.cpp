@@ -23,11 +23,15 @@ static size_t pending_length = 0;
 
 // The beginnings of the lines an engine sends under the protocol.
 static constexpr const char* protocol_heads[] = {
-    "move ",      "feature ",      "Illegal move", "Error",    "tellusererror ", "telluser ",
-    "tellics",    "tellopponent ", "tellothers ",  "tellall ", "askuser ",       "pong",
-    "offer draw", "resign",        "1-0",          "0-1",      "1/2-1/2",        "hint: ",
-    "setup ",     "piece ",        "stat01:",      "#",
+    "move ",   "feature ",      "Illegal move", "Error",    "tellusererror ", "telluser ",
+    "tellics", "tellopponent ", "tellothers ",  "tellall ", "askuser ",       "pong",
+    "1-0",     "0-1",           "1/2-1/2",      "hint: ",   "setup ",         "piece ",
+    "stat01:", "#",
 };
+
+// Lines that are protocol only as a whole ("resign in lost position = yes"
+// is a settings line).
+static constexpr const char* protocol_words[] = {"resign", "offer draw"};
 
 static bool starts_with(const char* s, size_t n, const char* head) {
     const size_t k = strlen(head);
@@ -77,6 +81,10 @@ static bool is_thinking_line(const char* s, size_t n) {
 bool is_protocol_line(const char* line, size_t length) {
     for (const char* head : protocol_heads)
         if (starts_with(line, length, head)) return true;
+    size_t n = length;
+    while (n > 0 && line[n - 1] == ' ') n--;
+    for (const char* word : protocol_words)
+        if (n == strlen(word) && memcmp(line, word, n) == 0) return true;
     return is_thinking_line(line, length);
 }
 
@@ -119,6 +127,8 @@ static bool emit_pending() {
 static bool starts_protocol_line(const char* s, size_t n) {
     for (const char* head : protocol_heads)
         if (head[0] != '#' && starts_with(s, n, head)) return true;
+    for (const char* word : protocol_words)
+        if (starts_with(s, n, word)) return true;
     return false;
 }
 
