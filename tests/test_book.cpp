@@ -199,3 +199,48 @@ TEST(BookEndToEnd, XboardGameTakesItsFirstMoveFromTheSettingsBook) {
     EXPECT_NE(pgn.str().find("1. c4 {book} *"), std::string::npos) << pgn.str();
     std::system(("rm -rf " + d).c_str());
 }
+
+TEST(BookEndToEnd, XboardOptionsNameTheBookAndSwitchItOff) {
+    char dir[] = "/tmp/thessik-book-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    write_book(d + "/tiny.bin", {{START_KEY, "g1f3", 1}});
+    std::ofstream(d + "/thessik.ini") << "*brute_force_depth 2\n";
+    for (const char* use : {"1", "0"}) {
+        std::ofstream(d + "/in.txt") << "xboard\nprotover 2\noption Book File=tiny.bin\n"
+                                     << "option Use Book=" << use << "\nnew\ngo\nquit\n";
+        std::system(("cd " + d + " && " + THESSIK_BINARY + " < in.txt > out.txt 2>&1").c_str());
+        std::stringstream out;
+        out << std::ifstream(d + "/out.txt").rdbuf();
+        const bool book = out.str().find("# book move Nf3\n") != std::string::npos;
+        EXPECT_EQ(book, use[0] == '1') << out.str();
+        EXPECT_EQ(out.str().find("Error"), std::string::npos) << out.str();
+    }
+    std::system(("rm -rf " + d).c_str());
+}
+
+TEST_F(BookTest, SelfplayTakesBothSidesBookMovesAndGoesOnOutOfBook) {
+    // In a series no pass between the moves lists the root: the book move
+    // must leave a root list of its position behind.
+    char dir[] = "/tmp/thessik-book-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    // The reply's key: the position after 1.d4.
+    strlcpy(xxx, "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1");
+    ASSERT_TRUE(make_array_ply_zero());
+    const uint64_t reply_key = book_key();
+    write_book(d + "/tiny.bin", {{START_KEY, "d2d4", 1}, {reply_key, "g8f6", 1}});
+    std::ofstream(d + "/thessik.ini") << "*book_file tiny.bin\n*brute_force_depth 2\n";
+    const std::string command = "cd " + d + " && (printf 's\\n'; sleep 3; printf 's\\nquit\\n') | " +
+                                THESSIK_BINARY + " > out.txt 2>&1";
+    std::system(command.c_str());
+    std::stringstream out, pgn;
+    out << std::ifstream(d + "/out.txt").rdbuf();
+    pgn << std::ifstream(d + "/games.pgn").rdbuf();
+    EXPECT_NE(out.str().find("book move d4"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("book move Nf6"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("Looooooooooop"), std::string::npos) << "the root list is stale";
+    EXPECT_EQ(out.str().find("Press any key"), std::string::npos);
+    EXPECT_NE(pgn.str().find("1. d4 {book} 1... Nf6 {book} 2. "), std::string::npos) << pgn.str();
+    std::system(("rm -rf " + d).c_str());
+}

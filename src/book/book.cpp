@@ -190,6 +190,9 @@ bool book_move_for_search() {
     if (!book_root_move(rnd_seed, from, to)) return false;
     char san[SAN_SIZE] = "?";
     move_to_san(from, to, san);
+    // The root list of this position, which the display and the game flow
+    // read as after a search (in a series no other pass lists it).
+    gen_moves_ply_zero();
     best_move_fr[0] = from;
     best_move_to[0] = to;
     best_score[0] = 0;
