@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/version.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -64,4 +66,24 @@ TEST(CommandLine, UnknownOptionIsRefusedAndNoArgumentStartsTheEngine) {
     EXPECT_EQ(plain.status, 0);
     EXPECT_NE(plain.output.find("Thessik 7.49k"), std::string::npos);
     EXPECT_TRUE(plain.wrote_record);
+}
+
+// The example settings file names every key the engine reads, each switched
+// off: the file holds no star, so copied as it is it changes nothing.
+TEST(ShippedFiles, ExampleSettingsListEveryKeySwitchedOff) {
+    std::stringstream text;
+    text << std::ifstream(std::string(THESSIK_SOURCE_DIR) + "/thessik.ini.example").rdbuf();
+    const std::string example = text.str();
+    ASSERT_FALSE(example.empty());
+    EXPECT_EQ(example.find('*'), std::string::npos);
+    std::vector<std::string> keys;
+    for (int i = 0; i < INI_KEY_SLOTS && iniKeys[i][0] != 0; i++) keys.push_back(iniKeys[i]);
+    keys.push_back("book_file");
+    keys.push_back("use_book");
+    for (const std::string& key : keys)
+        EXPECT_NE(example.find("\n#" + key + " "), std::string::npos) << key;
+    std::stringstream readme;
+    readme << std::ifstream(std::string(THESSIK_SOURCE_DIR) + "/README.md").rdbuf();
+    for (const std::string& key : keys)
+        EXPECT_NE(readme.str().find("`" + key + "`"), std::string::npos) << "README: " << key;
 }
