@@ -95,6 +95,41 @@ TEST_F(AttackTest, ThreatTest) {
     EXPECT_EQ(quiet, 0);
 }
 
+// The quiet test read from the finished tables answers what the mover's
+// attack pass answers when it runs once more after the side to move's
+// generation, in the orthodox game and where frozen men attack nothing.
+TEST_F(AttackTest, TablesQuietMatchesASecondAttackPass) {
+    const struct {
+        const char* position;  // the side to move; the mover is the other side
+        uint8_t chess_variant;
+        int quiet;
+    } cases[] = {
+        {"4k3/8/8/2p5/3r4/8/2N5/4K3/b", VARIANT_ORTHODOX, 0},      // knight on a defended rook
+        {"4k3/8/8/2p5/3b4/8/2N5/4K3/b", VARIANT_ORTHODOX, 1},      // knight on a defended bishop
+        {"4k3/8/8/2p5/3b4/4P3/2N5/4K3/b", VARIANT_ORTHODOX, 0},    // and a pawn on it
+        {"4k3/8/8/8/3p4/8/8/3QK3/b", VARIANT_ORTHODOX, 0},         // queen on an undefended pawn
+        {"4k3/8/8/2p5/3p4/8/8/3QK3/b", VARIANT_ORTHODOX, 1},       // queen on a defended pawn
+        {"4k3/8/4p3/3r4/8/8/8/3RK3/b", VARIANT_ORTHODOX, 1},       // rook on a rook a pawn defends
+        {"4k3/8/8/3q4/8/8/P7/4K3/w", VARIANT_ORTHODOX, 0},         // black queen on a white pawn
+        {"4k3/8/8/3q4/8/1P6/P7/4K3/w", VARIANT_ORTHODOX, 1},       // the pawn defended
+        {"4k3/8/8/2p5/3r4/8/2N5/1P2K3/b", VARIANT_PAWNFREEZE, 1},  // the frozen knight
+        {"4k3/8/8/2p5/3r4/8/2N5/4K3/b", VARIANT_PAWNFREEZE, 0},    // the free knight
+    };
+    for (const auto& c : cases) {
+        chess_variant = c.chess_variant;
+        variant = c.chess_variant == VARIANT_ORTHODOX ? 0 : 1;
+        load(c.position);
+        const int mover = -wh_bl;
+        pass(mover, MODE_ATTACK);
+        make_move_array_basis();
+        const int8_t from_tables = tables_quiet(static_cast<int8_t>(mover));
+        quiet = 1;
+        pass(mover, MODE_ATTACK);
+        EXPECT_EQ(quiet, c.quiet) << c.position;
+        EXPECT_EQ(from_tables, quiet) << c.position;
+    }
+}
+
 TEST_F(AttackTest, Pawncovered) {
     load("4k3/1p6/2n5/8/8/2N5/1P6/4K3/w");
     EXPECT_EQ(pawncovered(43), 0);  // no fairy variant in force
