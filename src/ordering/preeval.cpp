@@ -161,9 +161,11 @@ static int32_t destination_term(int8_t from, int8_t target, int8_t man, int32_t&
     const int8_t before = sq[target];
     sq[target] = man;
     sq[from] = EMPTY;
+    see_man_moved(from, target);
     const int32_t loss = find_SEE_value(target);
     sq[from] = man;
     sq[target] = before;
+    see_man_moved(0, 0);
     premat = -loss;
     return b - 20 - loss;
 }
@@ -253,6 +255,7 @@ static int32_t trial_term(int8_t from, int8_t target, int8_t man, bool promotion
     pretobefore = sq[target];
     sq[target] = man;  // a promotion is tried as the pawn's move
     sq[from] = EMPTY;
+    see_man_moved(from, target);
     // The man's entry is found once for the move and its take-back; a list
     // that does not hold it is left to change_pili, which reports it.
     int8_t* const entry = man_entry(from, man);
@@ -272,6 +275,7 @@ static int32_t trial_term(int8_t from, int8_t target, int8_t man, bool promotion
         change_pili(target, from, man);
     sq[from] = man;
     sq[target] = pretobefore;
+    see_man_moved(0, 0);
     if (!promotion) {
         v -= w_worst_SEE;
         premat = -w_worst_SEE;
@@ -459,6 +463,7 @@ static void value_moves() {
 
     sq_worst1 = sq_worst2 = 0;
     sq_worst_score1 = sq_worst_score2 = 0;
+    see_pass_open();
     void (*start)(int8_t) = S > 0 ? w_find_start_SEE : b_find_start_SEE;
     for (int8_t kind : {QUEEN, ROOK, BISHOP, KNIGHT, PAWN}) {
         const int8_t* list = pili_for(static_cast<int8_t>(kind * S));
@@ -476,6 +481,7 @@ static void value_moves() {
     pass.escape_from = 0;
 
     for (int i = 0; i < MOVE_ROW && move_fr[ply][i] != END_OF_MOVES; i++) value_move<S>(i);
+    see_pass_close();
 
     // end of the pass
     if (!pass.table_met && hash.fr >= 21 && sel_ply_now != 1) {

@@ -67,6 +67,50 @@ struct Attackers {
 
 constexpr int WHITE_KNIGHTS = 9, BLACK_KNIGHTS = 10;
 
+// ---- the knights of one ordering pass ----------------------------------------
+//
+// Within one ordering pass the board is the node's board, or it with one man
+// moved from one square to another (a trial, or a man put on its target).
+// The pass keeps a set of the white and of the black knights' squares, so
+// that the knights attacking a square are counted at once when the knight
+// has its orthodox leaps.
+
+// Bit of a board square in a 64-square set (rank by rank from a1), -1 off
+// the board.
+struct BoardBits {
+    int8_t bit[120];
+    constexpr BoardBits() : bit{} {
+        for (int s = 0; s < 120; s++) {
+            const int file = s % 10, rank = s / 10 - 1;
+            bit[s] = static_cast<int8_t>(file >= 1 && file <= 8 && rank >= 1 && rank <= 8
+                                             ? (rank - 1) * 8 + file - 1
+                                             : -1);
+        }
+    }
+};
+constexpr BoardBits BOARD_BITS{};
+
+constexpr uint64_t square_bit(int s) {
+    return BOARD_BITS.bit[s] < 0 ? 0 : uint64_t{1} << BOARD_BITS.bit[s];
+}
+
+// The board squares an orthodox knight on each square reaches.
+struct KnightLeaps {
+    uint64_t from[120];
+    constexpr KnightLeaps() : from{} {
+        for (int s = 0; s < 120; s++) {
+            from[s] = 0;
+            if (BOARD_BITS.bit[s] < 0) continue;
+            for (int i = 1; nc_knight[i] != DESC_END; i++) from[s] |= square_bit(s + nc_knight[i]);
+        }
+    }
+};
+constexpr KnightLeaps KNIGHT_LEAPS{};
+
+bool knights_kept;              // a pass is open and the knight leaps are orthodox
+uint64_t knights_base[2];       // white, black knights on the node's board
+int8_t moved_from, moved_to;    // the man moved on the board now (0: none)
+
 // The orthodox line steps, in shatranj as well, where the bishop's
 // descriptor holds the alfil's two-square leaps: lists 0..3 straight,
 // 4..7 diagonal.
@@ -115,11 +159,26 @@ void collect_attackers(int8_t s, Attackers& a) {
     memset(a.front, 0, sizeof a.front);
     for (int list = 0; list < 4; list++) collect_line<true>(s, list, a);
     for (int list = 4; list < 8; list++) collect_line<false>(s, list, a);
-    for (int i = 1; knight[i] != DESC_END; i++) {
-        const int t = s + knight[i];
-        if (t < 0 || t >= 120) continue;
-        if (sq[t] == KNIGHT) a.add(WHITE_KNIGHTS, KNIGHT);
-        if (sq[t] == -KNIGHT) a.add(BLACK_KNIGHTS, -KNIGHT);
+    if (knights_kept) {
+        // every knight of one list has the same value: their number is enough
+        const uint64_t leaps = KNIGHT_LEAPS.from[s];
+        uint64_t white = knights_base[0], black = knights_base[1];
+        if (moved_from != 0) {
+            const uint64_t changed = square_bit(moved_from) | square_bit(moved_to);
+            white &= ~changed;
+            black &= ~changed;
+            if (sq[moved_to] == KNIGHT) white |= square_bit(moved_to);
+            if (sq[moved_to] == -KNIGHT) black |= square_bit(moved_to);
+        }
+        for (uint64_t b = leaps & white; b != 0; b &= b - 1) a.add(WHITE_KNIGHTS, KNIGHT);
+        for (uint64_t b = leaps & black; b != 0; b &= b - 1) a.add(BLACK_KNIGHTS, -KNIGHT);
+    } else {
+        for (int i = 1; knight[i] != DESC_END; i++) {
+            const int t = s + knight[i];
+            if (t < 0 || t >= 120) continue;
+            if (sq[t] == KNIGHT) a.add(WHITE_KNIGHTS, KNIGHT);
+            if (sq[t] == -KNIGHT) a.add(BLACK_KNIGHTS, -KNIGHT);
+        }
     }
     a.live = 0;
     for (int list = 0; list < SEE_LISTS; list++)
@@ -225,6 +284,34 @@ static int32_t full_SEE(int8_t s) {
             }
         }
     }
+}
+
+// The knights' sets from their piece lists; a list that disagrees with the
+// board leaves the pass to the board itself.
+static bool knight_set(const int8_t* list, int8_t code, uint64_t& set) {
+    set = 0;
+    for (int i = 0; i < PILI_MAX_MEN && list[i] != 0; i++) {
+        if (sq[list[i]] != code) return false;
+        set |= square_bit(list[i]);
+    }
+    return true;
+}
+
+void see_pass_open() {
+    moved_from = moved_to = 0;
+    knights_kept = memcmp(knight, nc_knight, sizeof nc_knight) == 0 &&
+                   knight_set(piliwn, KNIGHT, knights_base[0]) &&
+                   knight_set(pilibn, -KNIGHT, knights_base[1]);
+}
+
+void see_pass_close() {
+    knights_kept = false;
+    moved_from = moved_to = 0;
+}
+
+void see_man_moved(int8_t from, int8_t to) {
+    moved_from = from;
+    moved_to = to;
 }
 
 int32_t find_SEE_value(int8_t s) {
@@ -604,4 +691,5 @@ void reset_see() {
     sw_worst = 0;
     prefr = preto = 0;
     pretobefore = EMPTY;
+    see_pass_close();
 }

@@ -72,5 +72,13 @@ void new_is_b_piece_quiet(int8_t square);
 // of the opponent is pending; the answer is left in `quiet` as well.
 int8_t quiet_position();
 
+// The ordering pass of one node opens and closes a pass of the exchange
+// evaluation. In between, the board changes only by one man moved from one
+// square to another at a time (a trial), reported after the move by
+// see_man_moved(from, to) and after its take-back by see_man_moved(0, 0).
+void see_pass_open();
+void see_pass_close();
+void see_man_moved(int8_t from, int8_t to);
+
 // Restores the start-up values of the threat state.
 void reset_see();
