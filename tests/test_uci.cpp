@@ -525,6 +525,32 @@ TEST(UciSession, DepthIsALimitUnderAClockToo) {
     EXPECT_EQ(finish(c), 0);
 }
 
+// A game that the rule of its variant has ended has no move, as after a
+// mate; the same position in chess is played on.
+TEST(UciSession, GameEndedByTheVariantsRuleHasNoMove) {
+    Client c;
+    start(c, shallow);
+    send(c, "uci");
+    wait_for(c, "uciok");
+    const struct {
+        const char* variant;
+        const char* fen;
+        bool over;
+    } cases[] = {
+        {"extinction", "rnbqk3/pppp4/8/8/8/8/PPPP4/RNBQK3 w - - 0 1", false},
+        {"extinction", "rnbqk3/pppp4/8/8/8/8/PPPP4/RN1QK3 b - - 0 1", true},
+        {"rooksquare", "R3k3/8/8/8/8/8/8/4K3 b - - 0 1", true},
+        {"chess", "R3k3/8/8/8/8/8/8/4K3 b - - 0 1", false},
+    };
+    for (const auto& v : cases) {
+        send(c, std::string("setoption name UCI_Variant value ") + v.variant);
+        send(c, "ucinewgame");
+        send(c, std::string("position fen ") + v.fen);
+        EXPECT_EQ(go_and_wait(c, "go depth 2") == "0000", v.over) << v.variant << " " << v.fen;
+    }
+    EXPECT_EQ(finish(c), 0);
+}
+
 TEST(UciSession, MalformedCommandsAreIgnoredAndNothingIsLost) {
     Client c;
     start(c, shallow);

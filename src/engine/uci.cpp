@@ -854,6 +854,17 @@ static void wait_for_stop() {
 static void command_go(const char* args) {
     uci_go_limits(args);
     if (!legal_known) list_legal_moves();
+    // A game that a variant's own rule has ended (a man on a corner of the
+    // other side, a kind of man extinct) has no move to play, as after a mate.
+    if (variant != 0 && ((chess_variant == VARIANT_ROOKSQUARE && rooksquare_mate() == 1) ||
+                         (chess_variant == VARIANT_EXTINCT && extinct_mate() == 1))) {
+        stop_asked = false;
+        wait_for_stop();
+        pondering = false;
+        send("info string the game is over by the rules of the variant");
+        send("bestmove 0000");
+        return;
+    }
     root_side = wh_bl;
     root_king = wh_bl > 0 ? sqwk : sqbk;
     go_start_cs = henttid();
