@@ -244,3 +244,34 @@ TEST_F(BookTest, SelfplayTakesBothSidesBookMovesAndGoesOnOutOfBook) {
     EXPECT_NE(pgn.str().find("1. d4 {book} 1... Nf6 {book} 2. "), std::string::npos) << pgn.str();
     std::system(("rm -rf " + d).c_str());
 }
+
+TEST(BookEndToEnd, UciOptionsAndNoBookForAnInfiniteSearch) {
+    char dir[] = "/tmp/thessik-book-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    write_book(d + "/my book.bin", {{START_KEY, "b1c3", 1}});
+    const struct {
+        const char* go;
+        bool book;
+    } cases[] = {{"go depth 2\n", true}, {"go infinite\nstop\n", false}};
+    for (const auto& c : cases) {
+        std::ofstream(d + "/in.txt")
+            << "uci\nsetoption name BookFile value " << d << "/my book.bin\n"
+            << "setoption name OwnBook value true\nposition startpos\n"
+            << c.go << "isready\n";
+        std::system(("cd " + d + " && " + THESSIK_BINARY + " < in.txt > out.txt 2>&1").c_str());
+        std::stringstream out;
+        out << std::ifstream(d + "/out.txt").rdbuf();
+        EXPECT_NE(out.str().find("option name OwnBook type check default false"),
+                  std::string::npos);
+        EXPECT_NE(out.str().find("option name BookFile type string default <empty>"),
+                  std::string::npos);
+        EXPECT_EQ(out.str().find("info string book move Nc3\n") != std::string::npos, c.book)
+            << c.go << out.str();
+        EXPECT_NE(out.str().find("bestmove "), std::string::npos) << c.go;
+        if (c.book) {
+            EXPECT_NE(out.str().find("bestmove b1c3"), std::string::npos) << out.str();
+        }
+    }
+    std::system(("rm -rf '" + d + "'").c_str());
+}

@@ -198,12 +198,14 @@ bool book_move_for_search() {
     best_score[0] = 0;
     it_out = 0;
     book_move_played = 1;
+    char note[SAN_SIZE + 16];
+    snprintf(note, sizeof note, "book move %s", san);
     if (uci_mode)
-        printf("info string book move %s\n", san);
+        uci_info_string(note);
     else if (xboard)
-        printf("# book move %s\n", san);
+        printf("# %s\n", note);
     else
-        printf("\nbook move %s", san);
+        printf("\n%s", note);
     return true;
 }
 

@@ -199,6 +199,10 @@ static void set_spin(int option, int32_t value) {
 }
 
 // Takes the defaults from the settings, once, when UCI mode begins.
+void uci_info_string(const char* text) {
+    send("info string %s", text);
+}
+
 static void take_settings() {
     depth_option = clamp(last_iteration, 1, DEPTH_MAX);
     settings_check_search = check_search;
@@ -521,6 +525,7 @@ void uci_setoption(const char* args) {
         if (name[0] != 0) strncat(name, " ", sizeof name - strlen(name) - 1);
         strncat(name, word, sizeof name - strlen(name) - 1);
     }
+    const char* whole_value = value;  // the rest of the line, before its first word is taken
     char text[64] = "";
     next_word(value, text, sizeof text);
     long number = 0;
@@ -558,7 +563,7 @@ void uci_setoption(const char* args) {
     if (same_word(name, "BookFile") || same_word(name, "OwnBook")) {
         // the file name is the whole rest of the line
         book_option(same_word(name, "BookFile") ? "BookFile" : "OwnBook",
-                    strcmp(value, "<empty>") == 0 ? "" : value);
+                    strcmp(text, "<empty>") == 0 ? "" : whole_value);
         return;
     }
     for (int k = 0; k < SPIN_OPTIONS; k++)
@@ -873,7 +878,11 @@ static void command_go(const char* args) {
     if (magic == 22) init_hash();
     intern = static_cast<int8_t>(-intern);
     uci_search = 1;
+    // an analysis ("infinite") or a ponder search wants a search, not the book
+    const int32_t kept_book = use_book;
+    if (go.infinite || go.ponder) use_book = 0;
     computer_and_display();
+    use_book = kept_book;
     uci_search = 0;
     intern = static_cast<int8_t>(-intern);
     wait_for_stop();

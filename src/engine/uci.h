@@ -63,6 +63,9 @@ void uci_info_line();
 // legal move there.
 bool uci_read_move(const char* text, int8_t& from, int8_t& to);
 
+// Sends "info string TEXT" to the front end (the other engine texts do not
+// reach it in UCI mode).
+void uci_info_string(const char* text);
 // The UCI text of the root's best move (best_move_fr[0], best_move_to[0]):
 // at most 5 characters and a terminating zero.
 void uci_best_move_text(char text[8]);
