@@ -304,11 +304,11 @@ std::vector<std::vector<std::string>> analyses(const std::string& output) {
 // Analysis follows the game: the moves made in force mode, a move during
 // the analysis, undo and new each start an analysis of the engine's board,
 // whose lines begin with a move of the side to move there; "." gets a
-// status line. The analysis once searched the start position, White to
+// status line; its lines stream without "post". The analysis once searched the start position, White to
 // move, whatever had been played.
 TEST(ProtocolSession, AnalysisFollowsTheGame) {
     const Session s = run_session(
-        "xboard\nprotover 2\nnew\nforce\ne2e4\ne7e5\ng1f3\npost\nanalyze\nb8c6\nundo\n"
+        "xboard\nprotover 2\nnew\nforce\ne2e4\ne7e5\ng1f3\nanalyze\nb8c6\nundo\n"
         ".\nnew\nexit\nquit\n",
         "*brute_force_depth 4\n", 60);
     EXPECT_EQ(s.status, 0);

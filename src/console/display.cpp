@@ -219,7 +219,8 @@ void print_move() {
     // A front end reads the thinking line before the move it belongs to; an
     // analysis shows its line and plays nothing.
     const bool front_end = xboard != 0 && !selfplay;
-    if (front_end && show_pv && intern == wh_bl) post_thinking_line();
+    // an analysis always shows its lines
+    if (front_end && (show_pv || analyze_on) && intern == wh_bl) post_thinking_line();
     if (selfplay) {
         printf("  ");
         print_best_move_ply_zero();
@@ -240,9 +241,10 @@ void print_move() {
     if (intern != wh_bl) return;
     if (!front_end) {
         print_thinking_line();
-    } else if (swhash > 0 && bishoppair != 18) {
-        mainline();  // as the console's thinking line does, without its text
+        return;
     }
+    print_thinking_kibitz();
+    if (swhash > 0 && bishoppair != 18) mainline();  // as the console's line does, without its text
 }
 
 // The diagnostic block after a search (magic_number 1): every line starts

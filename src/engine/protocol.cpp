@@ -828,14 +828,19 @@ void post_thinking_line() {
            thinking_score(score), henttid() - timemovestart, tv_nodes, pv);
 }
 
+void print_thinking_kibitz() {
+    if (!icc) return;
+    compute_my_best_score();
+    printf("\ntellics whisper kibitz %d %d %d %8.0f \n", it_out, my_best_score,
+           static_cast<int>(secprmove), tv_nodes);
+}
+
 void print_thinking_line() {
     compute_my_best_score();
     const double used = henttid() - timemovestart;
     printf("\n%d %d %d %d ", it_out, my_best_score, static_cast<int>(used),
            static_cast<int>(tv_nodes));
-    if (icc)
-        printf("\ntellics whisper kibitz %d %d %d %8.0f \n", it_out, my_best_score,
-               static_cast<int>(secprmove), tv_nodes);
+    print_thinking_kibitz();
     print_best_move_ply_zero();
     if (swhash > 0 && bishoppair != 18) {
         printf(" mline1a");

@@ -83,6 +83,8 @@ void print_thinking_line();
 // centiseconds, nodes and the principal variation, of the root's line so
 // far (`intern` the side to move at the root).
 void post_thinking_line();
+// The ICS relay line of the thinking line (with "ics" on).
+void print_thinking_kibitz();
 
 // The settings' variant requests, piece values and letters, saved before
 // the first game; and the variant of the next game set up (for "new"): the

@@ -239,7 +239,7 @@ static void report_new_best_move() {
         return;
     }
     if (xboard) {
-        if (show_pv) post_thinking_line();
+        if (show_pv || analyze_on) post_thinking_line();  // an analysis always shows its lines
         return;
     }
     const int32_t s = intern == -1 ? -best_score[0] : best_score[0];
