@@ -321,3 +321,19 @@ TEST(PgnRecord, TimeControlTagOfTheLevelWithItsSeconds) {
         remove_run(run);
     }
 }
+
+TEST(PgnRecord, ResignationEndsTheGameBeforeTheMoveNotAnnounced) {
+    // Black's third hopeless search resigns: its move is not announced, and
+    // the record ends before it.
+    PgnRun run = run_for_pgn(
+        "st 1\nsetboard 7k/p7/8/8/8/8/8/1QQ3K1 b - - 0 1\ngo\ng1f1\nf1e1\ne1d1\nquit\n");
+    EXPECT_NE(run.pgn.find("[Result \"1-0\"]"), std::string::npos) << run.pgn;
+    EXPECT_NE(run.pgn.find(" 3. Ke1 {Black resigns} 1-0\n"), std::string::npos) << run.pgn;
+    EXPECT_EQ(run.pgn.find("Kd1"), std::string::npos) << run.pgn;
+    if (chessjs_present()) {
+        int status;
+        const std::string report = read_back(run, status);
+        EXPECT_EQ(status, 0) << report;
+    }
+    remove_run(run);
+}

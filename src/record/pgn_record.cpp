@@ -111,6 +111,9 @@ void score_comment(char out[COMMENT_SIZE]) {
 }
 
 void note_move(int8_t from, int8_t to, bool engine, const char* note) {
+    // The game has its result (a resignation, or a front end's result that
+    // came during the search): a move made after it is no move of the game.
+    if (given_result[0] != 0 && noted_moves > 0) return;
     char key_now[FEN_SIZE];
     position_key(key_now);
     int at = continuation(key_now);
