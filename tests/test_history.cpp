@@ -221,24 +221,28 @@ TEST_F(MainlineTest, PendingChangeKeepsThePointerAndClearsTheFlag) {
     EXPECT_EQ(move_pointer[0], 0);
 }
 
-TEST_F(MainlineTest, MissingOrImplausibleBestMoveIsOnlyMarked) {
+// A best move the root list does not hold is marked and reported. A move of
+// the list is never reported: the table's plausibility test took castling
+// and the shatranj alfil's leap for wrong moves.
+TEST_F(MainlineTest, BestMoveOutsideTheRootListIsOnlyMarked) {
     best_move_fr[0] = 36;  // f2-f4 is not in the list
     best_move_to[0] = 56;
     std::string text = run_mainline();
     EXPECT_NE(text.find("Looooooooooop!"), std::string::npos);
+    EXPECT_NE(text.find("wrong mainline-move: 36 56 "), std::string::npos);
     EXPECT_EQ(happens[5], '5');
-    EXPECT_EQ(happens[0], '.');  // the head e2-e4 is plausible
+    EXPECT_EQ(happens[0], 'M');
     expect_root_entry(0, e2e4);
     expect_root_entry(2, g1f3);
 
     std::memcpy(happens, "...................", sizeof happens);
-    set_root_list({e2e4, {35, 65, 40, 4}});  // e2-e5 cannot be played
-    best_move_fr[0] = 35;
-    best_move_to[0] = 65;
-    EXPECT_EQ(run_mainline(), " mainline=wrong mainline-move: 35 65 ");
-    EXPECT_EQ(happens[0], 'M');
-    EXPECT_EQ(move_fr[0][0], 35);
-    EXPECT_EQ(move_to[0][0], 65);
+    set_root_list({e2e4, {25, 27, 40, 4}});  // castling e1-g1
+    best_move_fr[0] = 25;
+    best_move_to[0] = 27;
+    EXPECT_EQ(run_mainline(), " mainline=");
+    EXPECT_EQ(happens[0], '.');
+    EXPECT_EQ(move_fr[0][0], 25);
+    EXPECT_EQ(move_to[0][0], 27);
     EXPECT_EQ(move_value[0][1], 10);
 }
 

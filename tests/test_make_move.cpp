@@ -89,7 +89,7 @@ const VariantCase positions[] = {
     {"knightalfil", "2r3k1/3pp3/1N4Qb/P1p5/4bpp1/BRP4B/P4P2/R3K3 b - - 0 1"},
     // shatranj: ferz and alfil checks (Qc7, Qe7, Bb6, Bf6), promotion to a ferz
     {"shatranj", "3k3r/6P1/3Q4/8/3B4/8/8/4K3 w - - 0 1"},
-    {"shatranj", "3k4/p7/8/8/8/3q4/4K3/7P w - - 0 1"},
+    {"shatranj", "3k4/p7/8/8/8/3q4/4K2P/8 w - - 0 1"},
     {"shatranj", "1rk3q1/3N3r/p5pn/P1P1P1Np/1b3p1P/1PP4P/R3b3/3KQ2R w - - 0 1"},
     // extinction and rook squares: some root moves end the game at once
     {"extinct", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},

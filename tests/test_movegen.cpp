@@ -295,15 +295,26 @@ TEST_F(MovegenTest, KingCaptureStopsTheGeneration) {
 // Eight queens and two rooks give far more than 89 pseudo-legal moves: the
 // row keeps 89 and its end marker, the next ply's row is untouched. (No black
 // king, which the queens would take.)
-TEST_F(MovegenTest, FullRowStopsAt89Moves) {
-    load("k7/pp6/1Q1Q1Q1Q/8/Q1Q1Q1Q1/8/8/R3K2R/w");
-    move_fr[1][0] = 77;
-    generate();
-    EXPECT_EQ(move_point, MAX_PLY_MOVES);
-    EXPECT_EQ(mobilitet[0], MAX_PLY_MOVES);
-    EXPECT_EQ(move_fr[0][MAX_PLY_MOVES], END_OF_MOVES);
-    EXPECT_EQ(move_fr[1][0], 77);
-    for (int i = 0; i < MAX_PLY_MOVES; i++) EXPECT_EQ(sq[move_fr[0][i]] > 1, true) << i;
+// The rows hold every move of the positions with the most moves: no move
+// is dropped and the next ply's row stays untouched.
+TEST_F(MovegenTest, RowsHoldTheMostMovesOfAPosition) {
+    const struct {
+        const char* position;
+        int moves;
+    } cases[] = {
+        {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", 218},
+        {"7k/6pp/8/8/8/8/QQQQQQQQ/Q6K w - - 0 1", 124},
+        {"k1BB3Q/pp3Q2/3Q4/1Q4Q1/4Q3/2Q5/R4Q1R/3Q3K w - - 0 1", 206},
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        move_fr[1][0] = 77;
+        generate();
+        EXPECT_GE(mobilitet[0], c.moves) << c.position;
+        EXPECT_LT(mobilitet[0], MAX_PLY_MOVES) << c.position;
+        EXPECT_EQ(move_fr[0][mobilitet[0]], END_OF_MOVES) << c.position;
+        EXPECT_EQ(move_fr[1][0], 77) << c.position;
+    }
 }
 
 TEST_F(MovegenTest, AttackPassStoresNoMoves) {

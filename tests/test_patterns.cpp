@@ -65,7 +65,9 @@ const PatternCase pattern_cases[] = {
      "a2 gone, pawn a4, rook on rank 3, a1 rook gone, king e1 with pawn a4"},
     {"rnbqkbnr/pppppppp/8/8/8/P7/RPPPPPPP/1NBQKBNR w Kkq - 0 1", -10 + 4,
      "a rook on rank 2 is not lifted; pawn a3 is no rim advance"},
-    {"rnbqkbnr/pppppppp/8/8/8/1N6/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0,
+    // (the h-pawn makes room for the third knight: a side has at most 16 men)
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR w KQkq - 0 1", -6, "h-pawn gone"},
+    {"rnbqkbnr/pppppppp/8/8/8/1N6/PPPPPPP1/RNBQKBNR w KQkq - 0 1", -6,
      "a third knight on rank 3 adds nothing"},
     {"rnbqkbnr/pppppppp/8/8/Q7/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1", 0, "queen on a4 counts as home"},
     {"rnbqkbnr/pppppppp/8/8/1Q6/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1", -32, "queen out on b4"},
@@ -141,9 +143,9 @@ TEST_F(PatternTest, OnlyTheFirstTwoKnightsAndRooksCount) {
     piliwn[2] = g1;
     EXPECT_EQ(opening_pattern_sum(), s - 2);
     // Three rooks on rank 3 or higher: only the first two cost 20 each.
-    load("rnbqkbnr/pppppppp/8/3R4/2R5/1R6/PPPPPPPP/1NBQKBN1 w kq - 0 1");
+    load("rnbqkbnr/pppppppp/8/3R4/2R5/1R6/PPPPPPP1/1NBQKBN1 w kq - 0 1");
     int32_t three = opening_pattern_sum();
-    load("rnbqkbnr/pppppppp/8/8/2R5/1R6/PPPPPPPP/1NBQKBN1 w kq - 0 1");
+    load("rnbqkbnr/pppppppp/8/8/2R5/1R6/PPPPPPP1/1NBQKBN1 w kq - 0 1");
     EXPECT_EQ(three, opening_pattern_sum());
 }
 

@@ -34,10 +34,35 @@ const PerftCase reference_cases[] = {
     {"nightrider", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 3, 13744},
     {"knightwazir", "4k3/8/8/8/8/8/8/3nK3 w - - 0 1", 3, 120},  // the king steps away
     {"knightferz", "4k3/8/8/8/8/8/3n4/R3K2R w KQ - 0 1", 3, 1197},
-    {"shatranj", "3k4/p7/8/8/8/3q4/4K3/7P w - - 0 1", 3, 505},  // ferz check
+    {"shatranj", "3k4/p7/8/8/8/3q4/4K2P/8 w - - 0 1", 3, 505},  // ferz check
     {"chancellor", "4k3/8/3q4/8/8/8/8/R3K2R w KQ - 0 1", 3, 12242},
     {"archbishop", "4k3/8/8/8/8/3q4/8/R3K2R w KQ - 0 1", 3, 983},
     {"knightmate", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 3, 12310},
+    // The most moves found for a side of sixteen men (a climb over men and
+    // squares), depth 1 and 2: the move rows must hold them all.
+    {"", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", 1, 218},
+    {"", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", 2, 99},
+    {"", "7k/6pp/8/8/8/8/QQQQQQQQ/Q6K w - - 0 1", 2, 225},
+    {"nocastle", "k1BB3Q/pp3Q2/3Q4/1Q4Q1/4Q3/2Q5/R4Q1R/3Q3K w - - 0 1", 2, 430},
+    {"fischerandom", "k1BB3Q/pp3Q2/3Q4/1Q4Q1/4Q3/2Q5/R4Q1R/3Q3K w - - 0 1", 2, 430},
+    {"nightrider", "kH1Q3B/pp5R/Q5Q1/2Q5/5Q2/1Q5Q/R5Q1/BH2Q2K w - - 0 1", 1, 211},
+    {"nightrider", "kH1Q3B/pp5R/Q5Q1/2Q5/5Q2/1Q5Q/R5Q1/BH2Q2K w - - 0 1", 2, 68},
+    {"chancellor", "kNN1Q3/ppB2Q2/6Q1/2Q2Q2/1R4Q1/R6Q/4Q3/B2Q3K w - - 0 1", 1, 187},
+    {"chancellor", "kNN1Q3/ppB2Q2/6Q1/2Q2Q2/1R4Q1/R6Q/4Q3/B2Q3K w - - 0 1", 2, 723},
+    {"archbishop", "k7/ppR5/3QQQQQ/1R6/N7/B2QQQ1N/6R1/4B2K w - - 0 1", 1, 175},
+    {"archbishop", "k7/ppR5/3QQQQQ/1R6/N7/B2QQQ1N/6R1/4B2K w - - 0 1", 2, 513},
+    {"knightwazir", "k1NQ4/ppQ5/4Q2B/1Q5Q/3Q4/Q4Q1N/2Q3RB/4R2K w - - 0 1", 1, 205},
+    {"knightwazir", "k1NQ4/ppQ5/4Q2B/1Q5Q/3Q4/Q4Q1N/2Q3RB/4R2K w - - 0 1", 2, 400},
+    {"knightferz", "kN3Q2/ppQ4Q/4Q3/1Q4Q1/3Q4/2Q5/R6R/2BBNQ1K w - - 0 1", 1, 209},
+    {"knightferz", "kN3Q2/ppQ4Q/4Q3/1Q4Q1/3Q4/2Q5/R6R/2BBNQ1K w - - 0 1", 2, 594},
+    {"knightthessik", "kN2BQ2/ppQ4R/4Q3/6Q1/1Q6/3Q3R/Q4Q2/B1Q2N1K w - - 0 1", 1, 207},
+    {"knightthessik", "kN2BQ2/ppQ4R/4Q3/6Q1/1Q6/3Q3R/Q4Q2/B1Q2N1K w - - 0 1", 2, 770},
+    {"knightalfil", "kN3Q2/ppQ5/4Q1Q1/1Q6/3Q3Q/R4Q1N/2QB3B/4R2K w - - 0 1", 1, 208},
+    {"knightalfil", "kN3Q2/ppQ5/4Q1Q1/1Q6/3Q3Q/R4Q1N/2QB3B/4R2K w - - 0 1", 2, 409},
+    {"knightmate", "kBM1B1M1/pp5R/Q3Q3/Q5Q1/3Q4/Q4Q2/2Q5/1Q4RU w - - 0 1", 1, 201},
+    {"knightmate", "kBM1B1M1/pp5R/Q3Q3/Q5Q1/3Q4/Q4Q2/2Q5/1Q4RU w - - 0 1", 2, 64},
+    {"shatranj", "k7/pp1QQQQ1/2R5/7R/1Q2NB2/1Q1QBN2/1Q6/5Q1K w - - 0 1", 1, 86},
+    {"shatranj", "k7/pp1QQQQ1/2R5/7R/1Q2NB2/1Q1QBN2/1Q6/5Q1K w - - 0 1", 2, 322},
     // Positions from random games, most with the side to move in check.
     {"nightrider", "H1b4r/Qr2b2k/1p4pp/2P1Hpq1/2P3PP/1P2R3/1B2BPh1/R3K3 w Q - 0 1", 3, 4918},
     {"nightrider", "3hq2r/p4p1p/3k2Ph/p2p1P2/2b1P3/3p3P/R2P1b2/1Q2KB1R w K - 0 1", 3, 1302},

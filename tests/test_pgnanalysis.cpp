@@ -1,6 +1,7 @@
 // Error analysis of annotated games: layouts, comments, scores, errors, the
 // report and the parser's robustness against broken files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -441,6 +442,21 @@ TEST_F(PgnAnalysisTest, MissingFile) {
     EXPECT_FALSE(pgn_analyze_file("no-such-file.pgn", 0));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad OPEN of file...");
     EXPECT_FALSE(exists(PGN_REPORT_NAME));
+}
+
+// A name that is no regular file is refused at once: a FIFO without a writer
+// blocked the open, a device (/dev/zero) was read without end.
+TEST_F(PgnAnalysisTest, FilesThatNeverEndAreRefused) {
+    ASSERT_EQ(mkfifo("pipe.pgn", 0600), 0);
+    for (const char* name : {"pipe.pgn", "/dev/zero", "."}) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(pgn_analyze_file(name, 0)) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Bad OPEN of file... (not a regular file)")
+            << name;
+    }
+    EXPECT_FALSE(exists(PGN_REPORT_NAME));
+    remove("pipe.pgn");
 }
 
 // An unclosed comment runs into the next game's tags, where "[" ends it.

@@ -258,18 +258,23 @@ TEST_F(PositionTest, FenEnPassantSquare) {
 
 TEST_F(PositionTest, MalformedStringsAreRejectedAndPositionKept) {
     const char* malformed[] = {
-        "rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w",  // nine squares
-        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR/w",   // digit 9
-        "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w",   // unknown letter
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP",              // ends before rank 1
-        "rnbqkbnr/pppppppp/8/8",                           // ends early
-        "",                                                // nothing at all
-        "7p1/8/8/8/8/8/8/8/w",                             // eighth square plus one
-        "QQQQQQQQ/QQQ5/8/8/8/8/8/K6k/w",                   // eleven queens
-        "k2R4/8/k6q/8/8/8/8/8/w Rd8-d6!",                  // no white king, two black
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR/w",   // no white king
-        "4k3/8/8/8/8/8/8/2K1K3 w - - 0 1",                 // two white kings
-        "4u3/8/8/8/8/8/8/4U2K/w",                          // a king and a royal knight
+        "rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w",   // nine squares
+        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR/w",    // digit 9
+        "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR/w",    // unknown letter
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP",               // ends before rank 1
+        "rnbqkbnr/pppppppp/8/8",                            // ends early
+        "",                                                 // nothing at all
+        "7p1/8/8/8/8/8/8/8/w",                              // eighth square plus one
+        "QQQQQQQQ/QQQ5/8/8/8/8/8/K6k/w",                    // eleven queens
+        "k2R4/8/k6q/8/8/8/8/8/w Rd8-d6!",                   // no white king, two black
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR/w",    // no white king
+        "4k3/8/8/8/8/8/8/2K1K3 w - - 0 1",                  // two white kings
+        "4u3/8/8/8/8/8/8/4U2K/w",                           // a king and a royal knight
+        "rnbqkbnr/pppppppp/8/8/8/1N6/PPPPPPPP/RNBQKBNR/w",  // seventeen white men
+        "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",                   // a white pawn on the first rank
+        "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",                   // ... on the last rank
+        "4k3/8/8/8/8/8/8/4K2p b - - 0 1",                   // a black pawn on the first rank
+        "p3k3/8/8/8/8/8/8/4K3 b - - 0 1",                   // ... on its own first rank
         "8/8/8/8/8/8/8/"
         "0000000000000000000000000000000000000000000000000000000000000000000000000008/w",
     };

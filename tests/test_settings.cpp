@@ -1,5 +1,6 @@
 // The settings file: entries, echo lines, overrides and the after-reading steps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,6 +13,9 @@
 
 #include "board/board.h"
 #include "board/variants.h"
+#include "movegen/movegen.h"
+#include "movegen/perft.h"
+#include "search_setup.h"
 #include "settings/settings.h"
 
 namespace {
@@ -171,10 +175,22 @@ TEST_F(SettingsTest, EchoLinesOfSingleEntries) {
     } cases[] = {
         {"*simple_killers 2", "simple_killers               = 2 [mate]\n"},
         {"*simple_killers 1", "simple_killers               = 1 [mate]\n"},
-        {"*simple_killers 5", "simple_killers               = 5 [advanced]\n"},
+        {"*simple_killers 3", "simple_killers               = 3 [advanced]\n"},
+        {"*simple_killers 5",
+         "simple_killers 5 lies outside 0..3: 3 is used\nsimple_killers               = 3 "
+         "[advanced]\n"},
         {"*simple_killers 0", "simple_killers               = no\n"},
-        {"*selective_depth 300", "selective_depth              = 44 ply\n"},
-        {"*brute_force_depth 255", "brute force depth            = -1 ply\n"},
+        // A depth is cut to its range, not stored as a byte: 255 was -1 and
+        // played no move.
+        {"*selective_depth 300",
+         "selective_depth 300 lies outside 0..20: 20 is used\n"
+         "selective_depth              = 20 ply\n"},
+        {"*brute_force_depth 255",
+         "brute_force_depth 255 lies outside 1..48: 48 is used\n"
+         "brute force depth            = 48 ply\n"},
+        {"*brute_force_depth",
+         "brute_force_depth 0 lies outside 1..48: 1 is used\n"
+         "brute force depth            = 1 ply\n"},
         {"*quiet_experiment 1", "quiet experiment             = on\n"},
         {"*mate_search_depth 0",
          "mate_search_depth            = 0 thousands of positions to search\n"},
@@ -184,12 +200,16 @@ TEST_F(SettingsTest, EchoLinesOfSingleEntries) {
         {"*use_hashtables 77", "use_hashtables               = yes\n"},
         {"*use_hashtables 78", "use_hashtables               = yes\n full use of hash\n"},
         {"*magic_number 22", "magic number                 = 22\n"},
-        {"*selektiv_search_dynamic 8", "selektiv search dynamic      = normal\n"},
+        {"*selektiv_search_dynamic 8",
+         "selektiv_search_dynamic 8 lies outside 60..999: 60 is used\n"
+         "selektiv search dynamic      = 60\n"},
         {"*selektiv_search_dynamic 100", "selektiv search dynamic      = off\n"},
         {"*full_evaluation 0", "full evaluation              = no/only material\n"},
         {"*king_in_centre 0", "king in centre               = no\n"},
         {"*resign_in_lost_position 0", "resign in lost position      = no\n"},
-        {"*queen_piece_value 2500", "queen piece value            = 2500\n"},
+        {"*queen_piece_value 2500",
+         "queen_piece_value 2500 lies outside 0..2000: the built-in piece value stays\n"
+         "queen piece value            = 2500\n"},
         {"*adjust_time 80", "adjust time value            = 80\n"},
         // the classic search, the default, is not announced
         {"*search_style 1", "search style                 = strong\n"},
@@ -207,11 +227,16 @@ TEST_F(SettingsTest, EchoLinesOfSingleEntries) {
     }
 }
 
-TEST_F(SettingsTest, DepthBytesKeepTheLowByte) {
+TEST_F(SettingsTest, DepthsAreCutToTheirRange) {
     write_ini("*selective_depth 300 *brute_force_depth -2");
     read_ini();
-    EXPECT_EQ(ant_sel_ply, 44);
-    EXPECT_EQ(last_iteration, -2);
+    EXPECT_EQ(ant_sel_ply, 20);
+    EXPECT_EQ(last_iteration, 1);
+    reset_settings();
+    write_ini("*selective_depth -1 *brute_force_depth 128");
+    read_ini();
+    EXPECT_EQ(ant_sel_ply, 0);
+    EXPECT_EQ(last_iteration, 48);
 }
 
 // The shatranj overrides act on the weights read after the variant key.
@@ -335,16 +360,21 @@ TEST_F(SettingsTest, ValueConversion) {
         const char* file;
         int32_t expected;
     } cases[] = {
-        {"*adjust_time 12abc", 12}, {"*adjust_time abc", 0}, {"*adjust_time -40", -40},
-        {"*adjust_time +9", 9},     {"*adjust_time", 0},     {"*adjust_time\n\n", 0},
-        // cut at a hundred thousand: a random-moves weight of 2^31 overflowed the search
-        {"*adjust_time 3333333333333", 100000}, {"*adjust_time -100001", -100000},
+        {"*magic_number 12abc", 12},
+        {"*magic_number abc", 0},
+        {"*magic_number -40", 0},
+        {"*magic_number +9", 9},
+        {"*magic_number", 0},
+        {"*magic_number\n\n", 0},
+        // no overflow on the way to the range's end
+        {"*magic_number 3333333333333", 1000},
+        {"*magic_number -3333333333333", 0},
     };
     for (const auto& c : cases) {
         reset_settings();
         write_ini(c.file);
         read_ini();
-        EXPECT_EQ(time_adjust, c.expected) << c.file;
+        EXPECT_EQ(magic, c.expected) << c.file;
     }
 }
 
@@ -372,7 +402,65 @@ TEST_F(SettingsTest, OverlongWordsAreTruncatedSafely) {
     EXPECT_EQ(bishoppair, 25);
     EXPECT_EQ(wcentr, 13);
     EXPECT_EQ(wopen, 5);
-    EXPECT_EQ(time_adjust, 100000);  // saturates instead of overflowing
+    EXPECT_EQ(time_adjust, 1000);  // the range's end, no overflow
+}
+
+// A settings file that never ends held up the start-up: a FIFO blocked the
+// open, /dev/zero was read without end. Such a file is refused with the
+// reason; a regular file is read up to 32 KB.
+TEST_F(SettingsTest, FilesThatNeverEndAreRefused) {
+    const std::string refused =
+        "\nthessik.ini not read (not a regular file) - setting internal default values.\n\n";
+    ASSERT_EQ(mkfifo(INI_FILE_NAME, 0600), 0);
+    EXPECT_EQ(read_ini(), refused);
+    remove(INI_FILE_NAME);
+    ASSERT_EQ(symlink("/dev/zero", INI_FILE_NAME), 0);
+    EXPECT_EQ(read_ini(), refused);
+    remove(INI_FILE_NAME);
+    write_ini(std::string(40000, ' ') + "*open_weight 5");
+    EXPECT_NE(read_ini().find("thessik.ini: only the first 32768 bytes are read\n"),
+              std::string::npos);
+    EXPECT_EQ(wopen, 3);
+}
+
+// Every key at both ends of what the reader takes: the value is cut to the
+// key's range, and a search under it ends and plays a legal move -- also in
+// a position with one legal move. Before, a depth of 0 or 128..255 played
+// "a/a/", a dynamic limit of 0 never ended, extreme weights ran every line
+// to the last ply.
+TEST_F(SettingsTest, EveryKeyAtItsExtremesSearchesAndPlaysALegalMove) {
+    const char* positions[] = {
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8",
+        "7K/8/6k1/8/8/8/8/r7 w - - 0 1",
+    };
+    for (int key = 16; key < INI_KEY_USED; key++) {  // after the variant requests
+        for (const char* value : {"-100000", "100000"}) {
+            reset_search_modules();  // the settings' built-in values too
+            const std::string name = iniKeys[key];
+            const bool depth_key = name == "brute_force_depth";
+            // a fixed depth of 48 is the deepest search, not one for a test
+            if (depth_key && value[0] != '-') continue;
+            write_ini((depth_key ? "" : "*brute_force_depth 3\n") + ("*" + name + " " + value));
+            read_ini();
+            apply_settings_piece_values();
+            for (const char* position : positions) {
+                search_node_limit = 200000;
+                search_position(position, last_iteration);
+                search_node_limit = 0;
+                EXPECT_LT(tv_nodes, 200000) << name << " " << value << " " << position;
+                int8_t from[MOVE_ROW], to[MOVE_ROW];
+                bool in_check = false;
+                const int n = perft_legal_moves(from, to, MOVE_ROW, in_check);
+                bool legal = false;
+                for (int i = 0; i < n; i++)
+                    legal = legal || (from[i] == best_move_fr[0] && to[i] == best_move_to[0]);
+                EXPECT_TRUE(legal)
+                    << name << " " << value << " " << position << " " << best_root_move();
+            }
+        }
+    }
+    reset_settings();
+    reset_board();
 }
 
 TEST_F(SettingsTest, KeyTableOrderAndEmptyTail) {

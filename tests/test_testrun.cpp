@@ -1,6 +1,7 @@
 // The test-position runner driven through the menus: the questions, the
 // selection of positions, the marks, the report, and the paused display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -104,6 +105,42 @@ TEST_F(TestRunTest, MissingFileReturnsToTheMenu) {
     std::string out = menus("5\nnone.epd\n!\n");
     EXPECT_NE(out.find(" w=work)\n\n? Bad OPEN of file...\n"), std::string::npos);
     EXPECT_EQ(wrand, 6);
+    EXPECT_EQ(run_test, 0);
+}
+
+// A name that is no regular file is refused at once (a FIFO blocked the open,
+// /dev/zero was read without end), and the menu answers stay in step.
+TEST_F(TestRunTest, FilesThatNeverEndAreRefused) {
+    ASSERT_EQ(mkfifo("pipe.epd", 0600), 0);
+    for (const char* name : {"pipe.epd", "/dev/zero"}) {
+        std::string out = menus(std::string("5\n") + name + "\n!\n");
+        EXPECT_NE(out.find("? Bad OPEN of file... (not a regular file)\n"), std::string::npos)
+            << name << out;
+        EXPECT_EQ(run_test, 0);
+    }
+    remove("pipe.epd");
+}
+
+// A line the loader refuses is skipped with a message and not searched;
+// before, its search of no position played "a/xa/" and the diagnostic
+// stop then took the next menu answer, so the answers went out of step.
+TEST_F(TestRunTest, RejectedLinesAreSkippedAndTheAnswersStayInStep) {
+    write_file("bad.epd",
+               "8/8/8/8/8/8/8/8/w\n"
+               "k7/8/1K1P4/8/8/8/8/8/w d6-d7!\n"
+               "P3k3/8/8/8/8/8/8/4K3 w - - 0 1\n"
+               "k7/8/1K1P4/8/8/8/8/8/w d6-d7!\n");
+    std::string out = run_file("bad.epd");
+    size_t skips = 0;
+    for (size_t at = out.find("line skipped: no position"); at != std::string::npos;
+         at = out.find("line skipped: no position", at + 1))
+        skips++;
+    EXPECT_EQ(skips, 2u) << out;
+    EXPECT_NE(out.find(report("++" + DOTS.substr(2))), std::string::npos) << out;
+    EXPECT_NE(out.find(" sec.     2 positions solved"), std::string::npos);
+    EXPECT_EQ(out.find("Looooooooooop"), std::string::npos);
+    EXPECT_EQ(out.find("a/"), std::string::npos);
+    // the menu's quit key "!" was read as the menu's: the session ended
     EXPECT_EQ(run_test, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "console/display.h"
 #include "engine/engine.h"
 #include "engine/game.h"
+#include "movegen/movegen.h"
 #include "search/driver.h"
 #include "search/history.h"
 #include "search/search.h"
@@ -60,9 +61,13 @@ static bool ends_field(char c) {
 // "S"/"s" rooks on their corners. Returns the index of the character that
 // ended the eighth rank, or -1 for a malformed field -- also for a field
 // without exactly one king of each side, which generation and evaluation
-// cannot take (they read the king's square).
+// cannot take (they read the king's square), for a side with more than 16
+// men (the move lists are sized for that) and for a pawn on the first or
+// last rank (every variant promotes there; such a pawn would double-step
+// from the first rank or stand on the last).
 static int walk_board_field(char* text, bool place, int8_t flags[4]) {
     int men_of_kind[15] = {};
+    int men_of_side[2] = {};
     int i = 0;
     for (int rank = 8; rank >= 1; rank--) {
         if (text[i] == '/') i++;
@@ -79,6 +84,8 @@ static int walk_board_field(char* text, bool place, int8_t flags[4]) {
                 int8_t code = letter_code(c);
                 if (code == 0 || file > 8) return -1;  // unknown character or a ninth square
                 if (++men_of_kind[code + 7] > PILI_MAX_MEN) return -1;
+                if (++men_of_side[code > 0 ? 0 : 1] > MAX_MEN_PER_SIDE) return -1;
+                if ((code == PAWN || code == -PAWN) && (rank == 1 || rank == 8)) return -1;
                 int8_t s = square_of(file, rank);
                 if (place) {
                     sq[s] = code;

@@ -10,6 +10,7 @@
 #include "console/display.h"
 #include "console/epd.h"
 #include "console/menus.h"
+#include "console/readfile.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "eval/eval.h"
@@ -321,14 +322,20 @@ static void judge_epd_answer() {
     mark_position(right ? '+' : '-');
 }
 
-// Searches the position set up in xxx and judges the answer.
-static void search_test_position(bool pause) {
+// Searches the position set up in xxx and judges the answer. A line that
+// holds no position the loader takes is skipped: false, and nothing is
+// searched or asked.
+static bool search_test_position(bool pause) {
     epd_active = read_epd_line(xxx, epd_line);
     if (epd_active) {
         strlcpy(xxx, epd_line.position);
         if (epd_line.id[0] != 0) printf("\nid \"%s\"", epd_line.id);
     }
-    make_array_ply_zero();
+    if (!make_array_ply_zero()) {
+        printf("\nline skipped: no position\n");
+        epd_active = false;
+        return false;
+    }
     // The EPD solutions are not the position string's from-to solution.
     if (epd_active) solution_fr = solution_to = 0;
     if (magic == 44) print_exchange_values();
@@ -351,7 +358,7 @@ static void search_test_position(bool pause) {
     if (epd_active) {
         judge_epd_answer();
         epd_active = false;
-        return;
+        return true;
     }
     const bool same = best_move_fr[0] == solution_fr && best_move_to[0] == solution_to;
     bool right = false;
@@ -365,6 +372,7 @@ static void search_test_position(bool pause) {
     }
     if (right) solved++;
     if (normal_epd == 0 && solution_to != 0) mark_position(right ? '+' : '-');
+    return true;
 }
 
 static void print_report(double seconds) {
@@ -387,9 +395,11 @@ void run_test_file() {
     unsolu = solved = unsolved = solu = 0;
 
     choose_file();
-    FILE* file = menu_input_ended ? nullptr : fopen(filnavn, "r");
+    // Only a regular file ends: a FIFO or a device would be read forever.
+    const char* why = nullptr;
+    FILE* file = menu_input_ended ? nullptr : open_regular_file(filnavn, why);
     if (file == nullptr) {
-        printf("Bad OPEN of file...");
+        printf(why != nullptr ? "Bad OPEN of file... (%s)" : "Bad OPEN of file...", why);
         wrand = keep_wrand;
         return;
     }
@@ -424,7 +434,11 @@ void run_test_file() {
                 more = read_test_line(file);
                 continue;
             }
-            search_test_position(run.pause != 0);
+            if (!search_test_position(run.pause != 0)) {
+                solu--;  // not a position: the numbering goes on without it
+                more = read_test_line(file);
+                continue;
+            }
             if (run.pause) press_any_key_to_continue();
             if (menu_input_ended) break;
             more = read_test_line(file);

@@ -11,12 +11,12 @@
 
 int8_t move_fr[MAXPLY][MOVE_ROW], move_to[MAXPLY][MOVE_ROW];
 int32_t move_value[MAXPLY][MOVE_ROW], move_premat[MAXPLY][MOVE_ROW];
-int8_t move_pointer[MAXPLY];
-int8_t mobilitet[MAXPLY];
-int8_t realmoves[MAXPLY];
+int16_t move_pointer[MAXPLY];
+int16_t mobilitet[MAXPLY];
+int16_t realmoves[MAXPLY];
 
 int8_t gen_moves_mode = MODE_FULL;
-int8_t move_point;
+int16_t move_point;
 int8_t* sq_idx;
 int8_t* sq_idx2;
 int8_t only_kingmoves_from;
@@ -52,7 +52,7 @@ static void set_context(int side) {
     ctx.to_row = move_to[ply];
 }
 
-// Appends a move; a full row keeps its 89 moves and drops the rest.
+// Appends a move; a full row (never reached, see MAX_PLY_MOVES) drops the rest.
 static inline void push_move(int from, int to) {
     if (move_point >= MAX_PLY_MOVES) return;
     ctx.fr_row[move_point] = static_cast<int8_t>(from);

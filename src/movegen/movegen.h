@@ -16,8 +16,13 @@
 
 // ---- constants -----------------------------------------------------------
 
-constexpr int MOVE_ROW = 90;       // entries per ply and list
-constexpr int MAX_PLY_MOVES = 89;  // moves a ply can hold before the end marker
+// A side has at most 16 men (the loader refuses more); no man of any variant
+// reaches more than 27 squares (the queen; chancellor 22, archbishop 21), a
+// king 8 and two castlings, a pawn 3 squares with 4 promotions each. So no
+// position the loader accepts has more pseudo-legal moves than 15 * 27 + 10.
+constexpr int MAX_MEN_PER_SIDE = 16;
+constexpr int MAX_PLY_MOVES = (MAX_MEN_PER_SIDE - 1) * 27 + 10;  // moves a ply can hold
+constexpr int MOVE_ROW = MAX_PLY_MOVES + 1;  // entries per ply and list: moves and end marker
 constexpr int8_t END_OF_MOVES = 111;
 
 // Promotion codes: base + 0 queen, + 1 rook, + 2 bishop, + 3 knight.
@@ -28,7 +33,7 @@ constexpr int8_t PROMO_DIAG11 = 121;    // pawn step 11
 constexpr int8_t MODE_ATTACK = 1;  // `gen_moves_mode`: attack table and checks only
 constexpr int8_t MODE_FULL = 2;    // `gen_moves_mode`: moves stored as well
 
-constexpr int8_t REALMOVES_KING_CAPTURE = 123;  // `realmoves` when the king can be taken
+constexpr int16_t REALMOVES_KING_CAPTURE = 999;  // `realmoves` when the king can be taken
 
 // ---- state ---------------------------------------------------------------
 
@@ -36,12 +41,12 @@ constexpr int8_t REALMOVES_KING_CAPTURE = 123;  // `realmoves` when the king can
 // A `move_to` above 98 is a promotion code.
 extern int8_t move_fr[MAXPLY][MOVE_ROW], move_to[MAXPLY][MOVE_ROW];
 extern int32_t move_value[MAXPLY][MOVE_ROW], move_premat[MAXPLY][MOVE_ROW];
-extern int8_t move_pointer[MAXPLY];  // next move the search takes
-extern int8_t mobilitet[MAXPLY];     // moves generated
-extern int8_t realmoves[MAXPLY];     // moves generated; 123 when the king can be taken
+extern int16_t move_pointer[MAXPLY];  // next move the search takes
+extern int16_t mobilitet[MAXPLY];     // moves generated
+extern int16_t realmoves[MAXPLY];     // moves generated; 999 when the king can be taken
 
 extern int8_t gen_moves_mode;       // MODE_ATTACK or MODE_FULL
-extern int8_t move_point;           // moves stored so far in this ply's list
+extern int16_t move_point;          // moves stored so far in this ply's list
 extern int8_t* sq_idx;              // piece-list entry of the man being generated
 extern int8_t* sq_idx2;             // square last examined along the man's step
 extern int8_t only_kingmoves_from;  // double check: the king's square, else 0

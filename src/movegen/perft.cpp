@@ -143,7 +143,7 @@ static void drop_illegal_castling() {
         n--;
         realmoves[ply]--;
     }
-    move_point = static_cast<int8_t>(n);
+    move_point = static_cast<int16_t>(n);
 }
 
 // The replies at `ply` as the search generates them after a move: the attack

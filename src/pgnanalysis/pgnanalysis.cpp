@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "console/readfile.h"
 #include "engine/input.h"
 #include "engine/version.h"
 #include "settings/settings.h"
@@ -1098,9 +1099,11 @@ static void scan_file() {
 
 bool pgn_analyze_file(const char* file_name, int debug) {
     pgn_debug = debug;
-    pgn_file = fopen(file_name, "r");
+    // Only a regular file ends: a FIFO or a device would be read forever.
+    const char* why = nullptr;
+    pgn_file = open_regular_file(file_name, why);
     if (pgn_file == nullptr) {
-        printf("Bad OPEN of file...");
+        printf(why != nullptr ? "Bad OPEN of file... (%s)" : "Bad OPEN of file...", why);
         return false;
     }
     const char* report = debug == PGN_DEBUG_ON ? PGN_DEBUG_REPORT_NAME : PGN_REPORT_NAME;

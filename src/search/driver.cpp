@@ -105,7 +105,7 @@ static void drop_unsearchable_root_moves() {
         n++;
     }
     move_fr[0][n] = END_OF_MOVES;
-    mobilitet[0] = static_cast<int8_t>(n);
+    mobilitet[0] = static_cast<int16_t>(n);
 }
 
 void gen_moves_ply_zero() {
@@ -320,7 +320,6 @@ static Start start_iteration() {
         intern == 1 ? best_score[0] > MATE_BOUND : best_score[0] < -MATE_BOUND;
     if (engine_mates && mate_ply < n) return Start::FINISH;
     if (keyboard_stop || time_stop || q_test) return Start::FINISH;
-    if (n >= 3 && move_fr[0][1] == END_OF_MOVES) return Start::FINISH;
     easymove_factor = easy_move_factor(n);
     for (int k = 0; k < MOVE_ROW; k++) tv_movenodes_plyzero[k] = 0;
     extended_search_this_iteration = 0;
@@ -332,6 +331,18 @@ static Start start_iteration() {
     if (move_fr[0][0] == END_OF_MOVES) {
         iteration = static_cast<int8_t>(last_iteration + 1);
         return Start::FINISH_QUIET;
+    }
+    if (n >= 3 && move_fr[0][1] == END_OF_MOVES) {
+        // One legal move needs no deeper search. A search that starts at
+        // its last depth (not iterative) has no best move yet: it plays
+        // the move at an even score.
+        if (best_move_fr[0] == 1) {
+            best_move_fr[0] = move_fr[0][0];
+            best_move_to[0] = move_to[0][0];
+            most_recent_best_score = 0;
+            best_score[0] = 0;
+        }
+        return Start::FINISH;
     }
     initialize_best_score();
     pv_on = 1;
@@ -358,7 +369,7 @@ static Start start_iteration() {
 
     if (mobilitet[0] > 2) {
         for (int k = 0; k < mobilitet[0]; k++) {
-            move_pointer[0] = static_cast<int8_t>(k);
+            move_pointer[0] = static_cast<int16_t>(k);
             get_next_good_move();
         }
         move_pointer[0] = 0;

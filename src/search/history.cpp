@@ -109,7 +109,7 @@ static void swap_root_entries(int32_t a, int32_t b) {
 void mainline() {
     if (!xboard) printf(" mainline=");  // a front end reads protocol lines only
     if (trace_on()) fprintf(fp, " mainline");
-    const int8_t pointer = move_pointer[0];
+    const int16_t pointer = move_pointer[0];
     move_pointer[0] = 0;
 
     if (best_move_fr[0] == END_OF_MOVES) {
@@ -121,11 +121,14 @@ void mainline() {
         swhash = table;
     } else {
         const int32_t k = find_move_index(best_move_fr[0], best_move_to[0]);
-        if (k < 0) happens[5] = '5';
         if (k > 0) swap_root_entries(k, 0);
         // The root's value, best score and minimax value stay as they are.
-        if (hashmove_is_wrong(move_fr[0][0], move_to[0][0])) {
-            printf("wrong mainline-move: %d %d ", move_fr[0][0], move_to[0][0]);
+        // The best move is wrong when the root list does not hold it. (The
+        // table's plausibility test is no judge here: it takes no castling
+        // and knows no fairy leaps, such as the shatranj alfil's.)
+        if (k < 0) {
+            happens[5] = '5';
+            printf("wrong mainline-move: %d %d ", best_move_fr[0], best_move_to[0]);
             happens[0] = 'M';
         }
     }

@@ -134,7 +134,7 @@ static int choose(int i) {
 static void next_move() {
     for (;;) {
         const int i = move_pointer[ply] + 1;
-        move_pointer[ply] = static_cast<int8_t>(i);
+        move_pointer[ply] = static_cast<int16_t>(i);
         if (move_fr[ply][i] == END_OF_MOVES) return;
         const int verdict = choose(i);
         if (trace_on()) {

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "board/variants.h"
+#include "console/readfile.h"
 
 // ---- key indices ---------------------------------------------------------
 
@@ -93,6 +94,51 @@ static constexpr int32_t ini_builtin[INI_KEY_USED] = {
     0,                                               // search style
 };
 // clang-format on
+
+// The values with which the engine works, in key order: a value outside its
+// range is cut to the nearer end with a printed note. The depths keep the
+// iterations within the per-ply rows and the search's byte counters (a
+// depth of 0 or one stored as a negative byte played no move); a dynamic
+// limit of 0 or less extends without end; weights beyond a few times their
+// built-in values make the evaluation outgrow the mate scores, and the
+// extensions then run every line to the last ply. The piece values are not
+// cut: one outside 0..2000 leaves the compiled-in value (see
+// apply_settings_piece_values), which the note says.
+struct IniRange {
+    int32_t min, max;
+};
+static constexpr IniRange ANY = {-100000, 100000};  // every value the reader gives
+// clang-format off
+static constexpr IniRange ini_range[INI_KEY_USED] = {
+    ANY, ANY, ANY, ANY, ANY, ANY, ANY, ANY,    // variant requests: not 0 selects
+    ANY, ANY, ANY, ANY, ANY, ANY, ANY, ANY,
+    {0, 1}, {0, 20},                                                   // quiet experiment, depth
+    {0, 2000}, {0, 2000}, {0, 2000}, {0, 2000}, {0, 2000},             // pawn .. queen
+    {1, 48},     // brute_force_depth: the deepest iteration
+    {0, 20},     // selective_depth
+    ANY,         // check_search_depth (no effect)
+    {0, 100},    // mate_search_depth
+    {0, 1}, {0, 2}, {0, 3},                                            // iterativ, cut, killers
+    {0, 99},     // use_hashtables
+    {0, 1000},   // magic_number (special values up to 349; above 999 a series ignores the key)
+    {60, 999},   // selektiv_search_dynamic: below 60 the credits extend nearly every line
+    {0, 1},      // full_evaluation
+    ANY,         // selektiv_search_initiative (no effect)
+    {0, 100},    // exchange_factor (nothing reads it)
+    {0, 200},    // bishop_pair (special values below 30)
+    {0, 1000},   // king_in_centre
+    {0, 1},      // king_in_corner
+    {0, 200}, {0, 200}, {0, 200}, {0, 200}, {0, 200}, {0, 200},        // weights
+    {0, 100},    // open_random_moves_weight
+    {0, 200},    // pawn_structure_weight
+    {0, 1},      // resign_in_lost_position
+    {10, 1000},  // adjust_time, percent of the allotted time
+};
+// clang-format on
+
+static bool is_piece_value(int index) {
+    return index >= INI_PAWN_PIECE_VALUE && index <= INI_QUEEN_PIECE_VALUE;
+}
 
 // ---- state ---------------------------------------------------------------
 
@@ -368,9 +414,24 @@ static void echo_eval_setting(int index) {
     }
 }
 
+// A value outside the key's range is cut to it, and a note says so.
+static int32_t in_range(int index, int32_t value) {
+    const IniRange r = ini_range[index];
+    if (value >= r.min && value <= r.max) return value;
+    if (is_piece_value(index)) {
+        printf("%s %d lies outside %d..%d: the built-in piece value stays\n", iniKeys[index], value,
+               r.min, r.max);
+        return value;
+    }
+    const int32_t cut = value < r.min ? r.min : r.max;
+    printf("%s %d lies outside %d..%d: %d is used\n", iniKeys[index], value, r.min, r.max, cut);
+    return cut;
+}
+
 // Stores the value of the key at `index` (after the overrides that depend on
 // the keys read before it) and echoes the stored value.
 static void apply_ini_setting(int index, int32_t value) {
+    value = in_range(index, value);
     if (index < INI_QUIET_EXPERIMENT) {
         apply_variant_request(index, value);
         return;
@@ -379,9 +440,9 @@ static void apply_ini_setting(int index, int32_t value) {
     if (index == INI_OPEN_RANDOM_MOVES_WEIGHT && variant != 0) value = 16;
 
     if (index == INI_BRUTE_FORCE_DEPTH)
-        last_iteration = static_cast<int8_t>(value & 0xFF);
+        last_iteration = static_cast<int8_t>(value);
     else if (index == INI_SELECTIVE_DEPTH)
-        ant_sel_ply = static_cast<int8_t>(value & 0xFF);
+        ant_sel_ply = static_cast<int8_t>(value);
     else if (ini_global[index] != nullptr)
         *ini_global[index] = value;
 
@@ -417,33 +478,51 @@ void SetINIKey(const char* key, const char* value) {
 
 // ---- reading the file ----------------------------------------------------
 
+// A settings file is a few hundred bytes; whatever lies beyond this is not
+// read (a file that keeps growing would hold up the start-up).
+static constexpr long INI_READ_LIMIT = 32768;
+static long ini_bytes_read;
+
+static int ini_getc(FILE* f) {
+    if (ini_bytes_read >= INI_READ_LIMIT) return EOF;
+    const int c = fgetc(f);
+    if (c != EOF && ++ini_bytes_read == INI_READ_LIMIT && fgetc(f) != EOF)
+        printf("\n%s: only the first %ld bytes are read\n", INI_FILE_NAME, INI_READ_LIMIT);
+    return c;
+}
+
 // Reads the next whitespace-separated word into `word` (room for size - 1
 // characters and the zero). The rest of a longer word is read and dropped,
 // so it never becomes the next word. An empty word means end of file.
 static void read_ini_word(FILE* f, char* word, int size) {
-    int c = fgetc(f);
-    while (c != EOF && isspace(c)) c = fgetc(f);
+    int c = ini_getc(f);
+    while (c != EOF && isspace(c)) c = ini_getc(f);
     int n = 0;
     while (c != EOF && !isspace(c)) {
         if (n < size - 1) word[n++] = static_cast<char>(c);
-        c = fgetc(f);
+        c = ini_getc(f);
     }
     word[n] = 0;
 }
 
 void ReadINIFile() {
-    FILE* f = fopen(INI_FILE_NAME, "r");
+    const char* why = nullptr;
+    FILE* f = open_regular_file(INI_FILE_NAME, why);
     if (f == nullptr) {
-        printf("\nNo %s file found - setting internal default values.\n\n", INI_FILE_NAME);
+        if (why == nullptr)
+            printf("\nNo %s file found - setting internal default values.\n\n", INI_FILE_NAME);
+        else
+            printf("\n%s not read (%s) - setting internal default values.\n\n", INI_FILE_NAME, why);
         return;
     }
     printf("\n%s found. Loading values....   \n\n", INI_FILE_NAME);
+    ini_bytes_read = 0;
 
     bool given[INI_KEY_SLOTS] = {};
     char key[INI_KEY_WORD_SIZE];
     char value[INI_VALUE_WORD_SIZE];
     int c;
-    while ((c = fgetc(f)) != EOF) {
+    while ((c = ini_getc(f)) != EOF) {
         if (c != '*') continue;  // text outside the entries
         read_ini_word(f, key, INI_KEY_WORD_SIZE);
         read_ini_word(f, value, INI_VALUE_WORD_SIZE);

@@ -55,8 +55,8 @@ extern int32_t bishop_value;  // 310
 extern int32_t rook_value;    // 505
 extern int32_t queen_value;   // 1050
 
-extern int8_t last_iteration;  // brute_force_depth, 7 (stored as its low byte)
-extern int8_t ant_sel_ply;     // selective_depth, 3 (stored as its low byte)
+extern int8_t last_iteration;  // brute_force_depth, 7 (1..48)
+extern int8_t ant_sel_ply;     // selective_depth, 3 (0..20)
 extern int32_t mate_search;    // mate_search_depth, 3
 extern int32_t iterativ;       // iterativ_search, 1
 extern int32_t always_cut;     // always_cut_search, 1
@@ -100,8 +100,9 @@ constexpr int32_t SEARCH_CLASSIC = 0, SEARCH_STRONG = 1;  // values of search_st
 void ReadINIFile();
 
 // Applies one setting: the value text is read as a decimal integer (leading
-// blanks, optional sign, digits; no digits or a null value give 0). A key
-// that names no setting changes nothing.
+// blanks, optional sign, digits; no digits or a null value give 0), and a
+// value outside the key's working range is cut to it with a printed note.
+// A key that names no setting changes nothing.
 void SetINIKey(const char* key, const char* value);
 
 // After reading: with the quiet experiment on, its depth comes into force.
