@@ -99,8 +99,8 @@ static constexpr int32_t ini_builtin[INI_KEY_USED] = {
 // range is cut to the nearer end with a printed note. The depths keep the
 // iterations within the per-ply rows and the search's byte counters (a
 // depth of 0 or one stored as a negative byte played no move); a dynamic
-// limit of 0 or less extends without end; weights beyond a few times their
-// built-in values make the evaluation outgrow the mate scores, and the
+// limit of 0 or less extends without end; weights in the tens of thousands
+// make the evaluation outgrow the mate scores, and the
 // extensions then run every line to the last ply. The piece values are not
 // cut: one outside 0..2000 leaves the compiled-in value (see
 // apply_settings_piece_values), which the note says.
@@ -109,7 +109,7 @@ struct IniRange {
 };
 static constexpr IniRange ANY = {-100000, 100000};  // every value the reader gives
 // clang-format off
-static constexpr IniRange ini_range[INI_KEY_USED] = {
+static constexpr IniRange ini_range[] = {
     ANY, ANY, ANY, ANY, ANY, ANY, ANY, ANY,    // variant requests: not 0 selects
     ANY, ANY, ANY, ANY, ANY, ANY, ANY, ANY,
     {0, 1}, {0, 20},                                                   // quiet experiment, depth
@@ -125,16 +125,18 @@ static constexpr IniRange ini_range[INI_KEY_USED] = {
     {0, 1},      // full_evaluation
     ANY,         // selektiv_search_initiative (no effect)
     {0, 100},    // exchange_factor (nothing reads it)
-    {0, 200},    // bishop_pair (special values below 30)
+    {0, 1000},   // bishop_pair (special values below 30)
     {0, 1000},   // king_in_centre
     {0, 1},      // king_in_corner
-    {0, 200}, {0, 200}, {0, 200}, {0, 200}, {0, 200}, {0, 200},        // weights
+    {0, 1000}, {0, 1000}, {0, 1000}, {0, 1000}, {0, 1000}, {0, 1000},  // weights
     {0, 100},    // open_random_moves_weight
-    {0, 200},    // pawn_structure_weight
+    {0, 1000},   // pawn_structure_weight
     {0, 1},      // resign_in_lost_position
     {10, 1000},  // adjust_time, percent of the allotted time
+    {0, 1},      // search_style
 };
 // clang-format on
+static_assert(sizeof ini_range / sizeof ini_range[0] == INI_KEY_USED, "a range for every key");
 
 static bool is_piece_value(int index) {
     return index >= INI_PAWN_PIECE_VALUE && index <= INI_QUEEN_PIECE_VALUE;
