@@ -117,7 +117,7 @@ inline void fuzz_start_up() {
     generate_hashkeys();
     set_up_first_game();
     search_node_limit = FUZZ_NODE_LIMIT;
-    series_move_limit = 4;
+    series_move_limit = 0;
 }
 
 // The end of one input: files the engine left open are closed.

@@ -20,7 +20,11 @@ echo "fuzz $target: ${seconds}s, $jobs job(s), in $work"
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=4096
+# The command loop also plays long games: a game of more than a thousand
+# half-moves takes some 5 KB of UCI moves.
+max_len=4096
+[ "$target" = commands ] && max_len=16384
+args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len="$max_len"
       -artifact_prefix="$work/artifacts/" -print_final_stats=1)
 if [ "$jobs" -gt 1 ]; then
     # Each job works in a directory of its own: the engine writes its files
