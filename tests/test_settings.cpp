@@ -367,7 +367,7 @@ TEST_F(SettingsTest, ValueConversion) {
         {"*magic_number", 0},
         {"*magic_number\n\n", 0},
         // no overflow on the way to the range's end
-        {"*magic_number 3333333333333", 1000},
+        {"*magic_number 3333333333333", 999},
         {"*magic_number -3333333333333", 0},
     };
     for (const auto& c : cases) {

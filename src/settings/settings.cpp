@@ -120,7 +120,8 @@ static constexpr IniRange ini_range[] = {
     {0, 100},    // mate_search_depth
     {0, 1}, {0, 2}, {0, 3},                                            // iterativ, cut, killers
     {0, 99},     // use_hashtables
-    {0, 1000},   // magic_number (special values up to 349; above 999 a series ignores the key)
+    {0, 999},    // magic_number (special values up to 349); above 999 a series ignored its
+                 // stop key and the end of the input, and never ended
     {60, 999},   // selektiv_search_dynamic: below 60 the credits extend nearly every line
     {0, 1},      // full_evaluation
     ANY,         // selektiv_search_initiative (no effect)
