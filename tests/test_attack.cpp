@@ -112,7 +112,7 @@ TEST_F(AttackTest, TablesQuietMatchesASecondAttackPass) {
         {"4k3/8/4p3/3r4/8/8/8/3RK3/b", VARIANT_ORTHODOX, 1},       // rook on a rook a pawn defends
         {"4k3/8/8/3q4/8/8/P7/4K3/w", VARIANT_ORTHODOX, 0},         // black queen on a white pawn
         {"4k3/8/8/3q4/8/1P6/P7/4K3/w", VARIANT_ORTHODOX, 1},       // the pawn defended
-        {"4k3/8/8/2p5/3r4/8/2N5/1P2K3/b", VARIANT_PAWNFREEZE, 1},  // the frozen knight
+        {"4k3/8/2p5/3r4/8/2N5/1P6/4K3/b", VARIANT_PAWNFREEZE, 1},   // the frozen knight
         {"4k3/8/8/2p5/3r4/8/2N5/4K3/b", VARIANT_PAWNFREEZE, 0},    // the free knight
     };
     for (const auto& c : cases) {
