@@ -184,19 +184,25 @@ TEST(BookEndToEnd, XboardGameTakesItsFirstMoveFromTheSettingsBook) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string d = dir;
     write_book(d + "/tiny.bin", {{START_KEY, "c2c4", 1}});
-    std::ofstream(d + "/thessik.ini") << "*book_file tiny.bin\n*brute_force_depth 2\n";
-    std::ofstream(d + "/in.txt") << "xboard\nprotover 2\nnew\ngo\nquit\n";
-    std::system(("cd " + d + " && " + THESSIK_BINARY + " < in.txt > out.txt 2>&1").c_str());
-    std::stringstream out, pgn;
-    out << std::ifstream(d + "/out.txt").rdbuf();
-    pgn << std::ifstream(d + "/games.pgn").rdbuf();
-    const std::string text = out.str();
-    EXPECT_NE(text.find("book file                    = tiny.bin"), std::string::npos);
-    EXPECT_NE(text.find("feature option=\"Use Book -check 1\""), std::string::npos);
-    EXPECT_NE(text.find("feature option=\"Book File -file tiny.bin\""), std::string::npos);
-    EXPECT_NE(text.find("# book move c4\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("move c2c4"), std::string::npos) << text;
-    EXPECT_NE(pgn.str().find("1. c4 {book} *"), std::string::npos) << pgn.str();
+    // Both searches ask the book.
+    for (const char* style : {"0", "1"}) {
+        std::ofstream(d + "/thessik.ini")
+            << "*book_file tiny.bin\n*brute_force_depth 2\n*search_style " << style << "\n";
+        std::ofstream(d + "/in.txt") << "xboard\nprotover 2\nnew\ngo\nquit\n";
+        std::system(("cd " + d + " && rm -f games.pgn && " + THESSIK_BINARY +
+                     " < in.txt > out.txt 2>&1")
+                        .c_str());
+        std::stringstream out, pgn;
+        out << std::ifstream(d + "/out.txt").rdbuf();
+        pgn << std::ifstream(d + "/games.pgn").rdbuf();
+        const std::string text = out.str();
+        EXPECT_NE(text.find("book file                    = tiny.bin"), std::string::npos);
+        EXPECT_NE(text.find("feature option=\"Use Book -check 1\""), std::string::npos);
+        EXPECT_NE(text.find("feature option=\"Book File -file tiny.bin\""), std::string::npos);
+        EXPECT_NE(text.find("# book move c4\n"), std::string::npos) << style << text;
+        EXPECT_NE(text.find("move c2c4"), std::string::npos) << style << text;
+        EXPECT_NE(pgn.str().find("1. c4 {book} *"), std::string::npos) << style << pgn.str();
+    }
     std::system(("rm -rf " + d).c_str());
 }
 

@@ -183,6 +183,12 @@ bool book_root_move(int32_t seed, int8_t& from, int8_t& to) {
     return false;
 }
 
+bool book_may_answer() {
+    if (dummy_search != 0 || run_test != 0 || analyze_on != 0) return false;
+    int8_t from, to;
+    return book_root_move(rnd_seed, from, to);
+}
+
 bool book_move_for_search() {
     book_move_played = 0;
     if (dummy_search != 0 || run_test != 0 || analyze_on != 0) return false;

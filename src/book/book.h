@@ -39,6 +39,10 @@ int book_entries(const char* file, uint64_t key, BookEntry* entries, int size);
 // or the position is not in it.
 bool book_root_move(int32_t seed, int8_t& from, int8_t& to);
 
+// Whether the book has a move for this search (a game's search, the book
+// on, the position in it); nothing changes.
+bool book_may_answer();
+
 // The search's root hook: when the book has a move for a game's search,
 // it becomes the best move with score 0, "book" is reported, and true is
 // returned (the search is not run).

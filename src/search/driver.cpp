@@ -668,6 +668,9 @@ static void finish(bool display) {
 }
 
 void computer_and_display() {
+    book_move_played = 0;
+    // A game's search, by either search, asks the opening book first.
+    if (book_may_answer() && set_up_search() && book_move_for_search()) return finish(true);
     // The strong search, when chosen, plays the game's moves; the command
     // loop's one-ply listing and analysis stay with this search.
     if (search_style == SEARCH_STRONG && dummy_search != 1 && analyze_on == 0) {
@@ -677,8 +680,6 @@ void computer_and_display() {
         return finish(true);
     }
     if (!set_up_search()) return finish(true);
-    // A game's search asks the opening book first.
-    if (book_move_for_search()) return finish(true);
     for (;;) {
         const Start start = start_iteration();
         if (start == Start::FINISH) return finish(true);
