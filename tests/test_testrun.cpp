@@ -227,6 +227,9 @@ TEST(EpdLine, StandardLinesAndTheSpecifiedFormats) {
          "8/8/8/8/8/8/8/K6k b KQkq e3 0 1", "", "Kg2 Kh2", "x; y"},
         {"4k3/8/8/8/8/8/8/4K3 w - - id \"only an id\";", true,
          "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "", "", "only an id"},
+        // the move counts of FEN before the operations
+        {"4k3/8/8/8/8/8/8/4K2R w K - 3 40 bm O-O; id \"counts\";", true,
+         "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "O-O", "", "counts"},
         // the program's own position strings and FEN without operations
         {"K2R4/8/k6q/8/8/8/8/8/w Rd8-d6!", false, "", "", "", ""},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, "", "", "", ""},

@@ -54,6 +54,13 @@ bool read_epd_line(const char* line, EpdLine& epd) {
     if (strcmp(ep, "-") != 0 &&
         !(strlen(ep) == 2 && ep[0] >= 'a' && ep[0] <= 'h' && (ep[1] == '3' || ep[1] == '6')))
         return false;
+    // Some files keep FEN's two move counts before the operations.
+    for (int counts = 0; counts < 2; counts++) {
+        const char* after = rest;
+        char number[16];
+        if (!next_word(after, number, sizeof number) || !only_of(number, "0123456789")) break;
+        rest = after;
+    }
     while (*rest == ' ' || *rest == '\t') rest++;
     // Operations: an opcode, its operands, a ';'.
     if (*rest == 0 || strchr(rest, ';') == nullptr) return false;
