@@ -525,6 +525,26 @@ TEST(UciSession, DepthIsALimitUnderAClockToo) {
     EXPECT_EQ(finish(c), 0);
 }
 
+// The settings file's variant is played, and offered as the default, until
+// the front end names another.
+TEST(UciSession, SettingsVariantIsTheDefault) {
+    Client c;
+    start(c, shallow + "*variant_nightrider 1\n");
+    send(c, "uci");
+    const size_t from = c.next;
+    wait_for(c, "uciok");
+    bool offered = false;
+    for (const std::string& line : lines_since(c, from))
+        offered =
+            offered || line.rfind("option name UCI_Variant type combo default nightrider ", 0) == 0;
+    EXPECT_TRUE(offered);
+    send(c, "position startpos moves g1e5");  // the nightrider's ride
+    EXPECT_EQ(go_and_wait(c, "go depth 2").size(), 4u);
+    for (const std::string& line : lines_since(c, from))
+        EXPECT_EQ(line.find("illegal"), std::string::npos) << line;
+    EXPECT_EQ(finish(c), 0);
+}
+
 // A game that the rule of its variant has ended has no move, as after a
 // mate; the same position in chess is played on.
 TEST(UciSession, GameEndedByTheVariantsRuleHasNoMove) {

@@ -225,7 +225,7 @@ static void send_identity() {
         strncat(vars, " var ", sizeof vars - strlen(vars) - 1);
         strncat(vars, uci_variant_name(k), sizeof vars - strlen(vars) - 1);
     }
-    send("option name UCI_Variant type combo default chess%s", vars);
+    send("option name UCI_Variant type combo default %s%s", uci_variant_name(variant_option), vars);
     send("option name Search type combo default %s var classic var strong",
          search_style == SEARCH_STRONG ? "strong" : "classic");
     send("option name UCI_Chess960 type check default false");
@@ -960,6 +960,13 @@ static void command_line(const char* text) {
 void uci_loop() {
     enter_uci_mode();
     take_settings();
+    // The settings file's variant is played, and offered as the default,
+    // until the front end names another.
+    variant_option = static_cast<int>(&requested_protocol_variant() - protocol_variants);
+    if (variant_option != PROTOCOL_NORMAL) {
+        command_variant("fairy");
+        forget_position();
+    }
     // the console's prompt stands before "uci": the first UCI line starts afresh
     if (write(uci_fd, "\n", 1) < 0) return;
     send_identity();
