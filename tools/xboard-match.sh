@@ -28,3 +28,9 @@ export PATH="$PATH:/usr/games"
 echo "$work"
 grep -E '^\[Result|^\[Termination|^\{' "$work/games.pgn" 2>/dev/null || true
 grep -c "Illegal move" "$work/debug.log" 2>/dev/null | sed 's/^/illegal-move lines: /' || true
+# Lines from the engines that a front end would misread: all but protocol
+# commands, "#" comments and thinking lines whose line is moves.
+grep -E '<(first|second):' "$work/debug.log" 2>/dev/null | sed -E 's/^[0-9]+ <(first|second): ?//' |
+    grep -vE '^(feature |move |pong|Illegal move|Error \(|tell[a-z]+ |askuser |resign *$|offer draw *$|#|stat01: |1-0|0-1|1/2-1/2|setup |piece |hint: )' |
+    grep -cvE '^ *-?[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+( +([a-l][0-9]+[a-l][0-9]+[a-zA-Z]?|O-O|O-O-O))* *$' |
+    sed 's/^/misread lines: /' || true
