@@ -477,7 +477,7 @@ void print_analysis_status() {
         snprintf(move, sizeof move, "%c%c%c%c%c", file_letter(from), rank_digit(from),
                  file_letter(to), rank_digit(to), promotion);
     }
-    printf("stat01: %d %.0f %d %d %d %s\n", used, tv_nodes, iteration, total - at - 1, total,
+    printf("stat01: %d %.0f %d %d %d %s\n", used, tv_nodes, it_out, total - at - 1, total,
            move);
 }
 
