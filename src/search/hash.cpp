@@ -228,11 +228,14 @@ void write_hash(uint32_t index) {
 
 void init_hash() {
     tv_hash_used_elem = 0;
-    for (int32_t slot = 0; slot <= hash_maxindex; slot++) {
-        hashny[slot] = EMPTY_EVAL_SLOT;
-        if (swhash > 0)
+    // The bounds and the switch are read once: the stores could otherwise
+    // change them, for all the compiler knows, and each slot would wait.
+    const int32_t last = hash_maxindex;
+    const bool table_on = swhash > 0;
+    for (int32_t slot = 0; slot <= last; slot++) hashny[slot] = EMPTY_EVAL_SLOT;
+    if (table_on)
+        for (int32_t slot = 0; slot <= last; slot++)
             compa[slot] = HashEntry{0, static_cast<uint32_t>(slot), 0, 0, 0, 0, 0, -99, -99, 0};
-    }
     read_hash_nodes = -666;
 }
 
