@@ -321,19 +321,22 @@ bool uci_read_move(const char* text, int8_t& from, int8_t& to) {
     return read_move_text(move, from, to, shaped);
 }
 
-static int8_t root_king = 0;  // the king square of the side to move at the root of "go"
+// The king squares at the root of "go", which the line's moves are told by.
+static int8_t root_white_king = 0, root_black_king = 0;
 
-// The UCI text of the root move (from, to) of the list, wherever the
-// search stands: castling is told by the root's king square.
-static void uci_root_move_text(int8_t list_from, int8_t list_to, char text[8]) {
-    const bool castling = list_from == root_king && list_to <= H8 &&
+// The UCI text of a move (from, to) of the move lists made by `side`,
+// wherever the search stands: a castling is a move of the side's king,
+// whose square `king_square` follows the line, two squares or more along its rank.
+static void uci_list_move_text(int8_t list_from, int8_t list_to, int8_t side, int8_t king_square,
+                               char text[8]) {
+    const bool castling = list_from == king_square && list_to <= H8 &&
                           list_from / 10 == list_to / 10 &&
                           (list_to - list_from >= 2 || list_from - list_to >= 2);
     int8_t from = list_from, to = list_to;
     char promotion = ' ';
     int8_t step, man;
     if (to > H8 && unpack_promotion(to, step, man)) {
-        to = static_cast<int8_t>(from > 78 ? from + step : from - step);
+        to = static_cast<int8_t>(from + side * step);
         promotion = men_letter[man];
     }
     if (castling && frc_notation())
@@ -346,6 +349,21 @@ static void uci_root_move_text(int8_t list_from, int8_t list_to, char text[8]) {
     if (promotion != ' ')
         text[n++] = static_cast<char>(tolower(static_cast<unsigned char>(promotion)));
     text[n] = 0;
+}
+
+// The root's line in UCI notation, at most `most` moves; returns their number.
+static int line_moves(char moves[][8], int most) {
+    int8_t kings[2] = {root_white_king, root_black_king};  // White's, Black's
+    int8_t side = root_side;
+    int n = 0;
+    for (int k = 0; k < root_line.length && n < most; k++, side = static_cast<int8_t>(-side)) {
+        const int8_t from = root_line.fr[k], to = root_line.to[k];
+        if (from < A1 || from > H8 || to < A1) break;  // no move of a board
+        int8_t& own = kings[side > 0 ? 0 : 1];
+        uci_list_move_text(from, to, side, own, moves[n++]);
+        if (from == own) own = to;
+    }
+    return n;
 }
 
 void uci_best_move_text(char text[8]) {
@@ -713,14 +731,16 @@ static double go_time_cs() {
 // " pv MOVE..." of the root's line.
 static void line_pv(char* text, size_t size) {
     text[0] = 0;
-    if (root_line.length == 0) return;
-    char first[8];
-    uci_root_move_text(root_line.fr[0], root_line.to[0], first);
-    int n = snprintf(text, size, " pv %s", first);
-    if (n < 0 || static_cast<size_t>(n) + 2 >= size) return;
-    if (root_line.length > 1) {
-        text[n++] = ' ';
-        root_line_text(root_line, root_side, true, text + n, size - n);
+    char moves[MAXPLY][8];
+    const int n = line_moves(moves, MAXPLY);
+    size_t used = 0;
+    for (int k = 0; k < n; k++) {
+        const int w = snprintf(text + used, size - used, "%s%s", k == 0 ? " pv " : " ", moves[k]);
+        if (w < 0 || used + static_cast<size_t>(w) >= size) {
+            text[used] = 0;  // the moves that fit
+            return;
+        }
+        used += static_cast<size_t>(w);
     }
 }
 
@@ -871,7 +891,8 @@ static void command_go(const char* args) {
         return;
     }
     root_side = wh_bl;
-    root_king = wh_bl > 0 ? sqwk : sqbk;
+    root_white_king = sqwk;
+    root_black_king = sqbk;
     go_start_cs = henttid();
     stop_asked = false;
     next_poll_nodes = 0;
@@ -909,19 +930,8 @@ static void command_go(const char* args) {
     uci_best_move_text(move);
     // the reply the line expects is the move to ponder on
     char ponder[16] = "";
-    if (root_line.length > 1) {
-        RootLine reply = root_line;
-        reply.fr[0] = reply.fr[1];
-        reply.to[0] = reply.to[1];
-        reply.length = 1;
-        char text[8];
-        const int8_t opponent_king = wh_bl > 0 ? sqbk : sqwk;
-        // a castling reply would need the board after the move to be written right
-        const bool castling_960 = frc_notation() && reply.fr[0] == opponent_king;
-        if (!castling_960 &&
-            root_line_text(reply, static_cast<int8_t>(-wh_bl), false, text, sizeof text) >= 4)
-            snprintf(ponder, sizeof ponder, " ponder %s", text);
-    }
+    char moves[2][8];
+    if (line_moves(moves, 2) == 2) snprintf(ponder, sizeof ponder, " ponder %s", moves[1]);
     send("bestmove %s%s", move, ponder);
     // The record notes the move now, with its score; the front end's next
     // "position" plays it.
