@@ -40,6 +40,7 @@ static constexpr StrongParams DEFAULT_PARAMS = {
     1,       // internal iterative reduction
     1,       // exchange pruning of captures near the leaves
     1,       // table in quiescence
+    300,     // razoring margin
 };
 // clang-format on
 
@@ -405,16 +406,30 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     // probably new to the search, and a shallower look orders it first
     if (strong_params.iir && depth >= 4 && table_fr == 0) depth--;
 
+    // A null move or a razoring look leaves the attack tables of a child
+    // behind; the picker needs this node's.
+    bool tables_stale = false;
     if (!pv_node && !in_check) {
         // Reverse futility: far above beta with little depth left
         if (strong_params.reverse_futility && depth <= 6 &&
             eval - strong_params.rfp_margin * depth >= beta && eval < STRONG_MATE_BOUND)
             return eval;
 
+        // Razoring: far below alpha near the leaves, quiescence decides
+        if (strong_params.razor_margin > 0 && depth <= 2 &&
+            eval + strong_params.razor_margin * depth < alpha) {
+            const int32_t score = quiescence(alpha, alpha + 1, false);
+            if (stopped) return 0;
+            if (score <= alpha) return score;
+            tables_stale = true;
+        }
+
         // Null move pruning
         if (strong_params.null_move && null_ok && depth >= strong_params.null_min_depth &&
             eval >= beta && null_move_allowed()) {
-            const int R = 3 + depth / 6;
+            // the further above beta, the larger the reduction
+            const int32_t above = (eval - beta) / 200;
+            const int R = 3 + depth / 6 + (above < 3 ? above : 3);
             strong_make_null();
             bool check;
             int32_t score = beta;
@@ -422,6 +437,7 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
                 score = -search_node(-beta, -beta + 1, depth - 1 - R, check, false);
             strong_unmake_null();
             if (stopped) return 0;
+            tables_stale = true;
             if (score >= beta) return score >= STRONG_MATE_BOUND ? beta : score;
         }
     }
@@ -432,6 +448,10 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     int8_t quiet_fr[MOVE_ROW], quiet_to[MOVE_ROW];
     int quiets = 0, legal = 0;
 
+    if (tables_stale) {
+        bool check;
+        generate_node(check);
+    }
     Picker& pk = strong_pickers[ply];
     picker_start(pk, table_fr, table_to, false);
     int8_t from, to;

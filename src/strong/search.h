@@ -35,6 +35,7 @@ struct StrongParams {
     int iir;                // 1: a node without a table move is searched a ply less
     int see_pruning;        // 1: near the leaves captures that lose much are skipped
     int qsearch_table;      // 1: quiescence reads and writes the table
+    int razor_margin;       // per ply: a node this far below alpha asks quiescence first; 0 off
 };
 
 // ---- state ---------------------------------------------------------------
