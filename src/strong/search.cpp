@@ -32,8 +32,8 @@ static constexpr StrongParams DEFAULT_PARAMS = {
     25,      // aspiration
     1, 2,    // null move, its least depth
     1,       // late-move reductions
-    1, 90,   // futility, margin
-    1, 80,   // reverse futility, margin
+    1, 150,  // futility, margin
+    1, 120,  // reverse futility, margin
     1,       // late-move pruning
     1,       // check extension
     1, 200,  // quiescence exchange pruning, delta margin
@@ -67,7 +67,7 @@ static int pv_len[MAXPLY];
 static uint8_t lmr_table[64][64];
 
 static constexpr int POLL_NODES = 1024;
-static constexpr int LMP_MOVES[5] = {0, 6, 10, 15, 22};  // quiet moves kept at depth 1..4
+static constexpr int LMP_MOVES[5] = {0, 8, 14, 22, 32};  // quiet moves kept at depth 1..4
 
 static void init_lmr_table() {
     for (int d = 1; d < 64; d++)
