@@ -166,6 +166,14 @@ void hashkey_side() {
     xor_working(side_words());
 }
 
+uint32_t hashkey_idx_after(int8_t parent_ply, int8_t from, int8_t to) {
+    uint32_t idx = p[parent_ply].idx ^ side_words().idx;
+    const int8_t piece = sq[from], target = sq[to];
+    if (is_man(piece)) idx ^= man_words(from, piece).idx ^ man_words(to, piece).idx;
+    if (is_man(target)) idx ^= man_words(to, target).idx;
+    return idx;
+}
+
 void hashkey_man(int8_t square, int8_t code) {
     xor_working(man_words(square, code));
 }

@@ -112,6 +112,11 @@ void hashkey_ep(int8_t ep_square);  // an en-passant square appears or goes
 void hashkey_castling(int8_t parent_ply, int8_t new_ply);
 void hashkey_store(int8_t to_ply);  // working keys into the ply's record
 
+// The slot word `idx` the move from `from` to `to` (board squares) leads
+// to, for a plain move or capture; promotions, castling and en-passant
+// are not counted. Only to fetch the slot ahead of time.
+uint32_t hashkey_idx_after(int8_t parent_ply, int8_t from, int8_t to);
+
 // Hash depth of the current node: iteration - 3 x ply + 70.
 int8_t fnhashdepth();
 

@@ -240,6 +240,8 @@ static bool generate_replies() {
 // ---- the move ----------------------------------------------------------------
 
 void make_move(int8_t from, int8_t to, int8_t real) {
+    // the child's slots are fetched while the move is being made
+    if (to <= H8 && from >= A1 && from <= H8) prefetch_hash_slot(hashkey_idx_after(ply, from, to));
     enter_ply(from);
     inherit_bound();
     if (ply == 1) enter_root_child(real);
