@@ -206,12 +206,12 @@ bool book_move_for_search() {
     book_move_played = 1;
     char note[SAN_SIZE + 16];
     snprintf(note, sizeof note, "book move %s", san);
+    // Under xboard a line of its own, which the protocol output sends as a
+    // "#" comment line.
     if (uci_mode)
         uci_info_string(note);
-    else if (xboard)
-        printf("# %s\n", note);
     else
-        printf("\n%s", note);
+        printf("\n%s\n", note);
     return true;
 }
 
