@@ -26,6 +26,7 @@
 #include "search/driver.h"
 #include "engine/uci.h"
 #include "search/hash.h"
+#include "pipe_client.h"
 #include "search_setup.h"
 #include "settings/settings.h"
 #include "timecontrol/clock.h"
@@ -323,6 +324,32 @@ TEST(ProtocolSession, AnalysisFollowsTheGame) {
             EXPECT_NE(strchr(sides[r], move[1]), nullptr) << "analysis " << r << ": " << move;
     EXPECT_EQ(lines_with(s.output, "stat01: ").size(), 1u) << s.output;
     EXPECT_EQ(lines_with(s.output, "move ").size(), 0u) << "an analysis plays no move";
+}
+
+// A live front end on pipes: "." is answered while the analysis goes on,
+// and a move stops it at once and starts the analysis of the new position.
+TEST(ProtocolSession, LiveAnalysisAnswersTheStatusAndRestartsOnAMove) {
+    Client c;
+    start(c, "");
+    send(c, "xboard\nprotover 2\nnew\nforce\ne2e4\nanalyze");
+    ASSERT_NE(wait_for(c, "5 "), "");  // a thinking line of depth 5
+    send(c, ".");
+    ASSERT_NE(wait_for(c, "stat01: "), "");
+    const size_t after_status = c.next;
+    ASSERT_NE(wait_for(c, "6 "), "");  // the same analysis, deeper
+    for (const std::string& line : lines_since(c, after_status))
+        EXPECT_NE(line.rfind("1 ", 0), 0u) << "restarted after the status line: " << line;
+    send(c, "e7e5");
+    // the new analysis begins at depth 1 with a move of White
+    const std::string first = wait_for(c, "1 ");
+    int depth = 0, score = 0, time = 0, nodes = 0;
+    char move[8] = "";
+    ASSERT_EQ(sscanf(first.c_str(), "%d %d %d %d %7s", &depth, &score, &time, &nodes, move), 5)
+        << first;
+    EXPECT_NE(strchr("1234", move[1]), nullptr) << first;
+    for (const std::string& line : c.lines)
+        EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << "an analysis plays no move";
+    EXPECT_EQ(finish(c), 0);
 }
 
 // Leaving analysis puts the playing level back: after "sd 4" the analysis
