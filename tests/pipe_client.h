@@ -109,4 +109,3 @@ inline int finish(Client& c) {
     std::system(("rm -rf " + c.dir).c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
-

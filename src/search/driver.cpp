@@ -618,7 +618,10 @@ static Walk step() {
             mainline_out_ply_zero = 0;
         }
         // In analysis mode any waiting input ends the search, so that the
-        // front end's commands are answered.
+        // front end's commands are answered; a front end's "." is answered
+        // here and the analysis goes on.
+        if (iteration >= 3 && !uci_mode && analyze_on == 1 && xboard)
+            while (take_waiting_line(".")) print_analysis_status();
         if (iteration >= 3 && !uci_mode && bioskey() != 0 && (analyze_on == 1 || take_stop_key())) {
             keyboard_stop = 1;
             best_score[0] = most_recent_best_score;
