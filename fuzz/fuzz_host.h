@@ -17,6 +17,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "book/book.h"
 #include "console/display.h"
 #include "console/menus.h"
 #include "console/testrun.h"
@@ -33,6 +34,7 @@
 #include "ordering/preeval.h"
 #include "ordering/see.h"
 #include "pgnanalysis/pgnanalysis.h"
+#include "record/pgn_record.h"
 #include "search/driver.h"
 #include "search/hash.h"
 #include "search/search.h"
@@ -104,6 +106,8 @@ inline void fuzz_start_up() {
     reset_testrun();
     reset_display();
     reset_pgnanalysis();
+    reset_pgn_record();
+    reset_book();
     if (pgn != nullptr) fclose(pgn);
     pgn = nullptr;
     save_games = 0;
@@ -129,6 +133,8 @@ inline void fuzz_finish() {
     if (pgn != nullptr) fclose(pgn);
     pgn = nullptr;
     save_games = 0;
+    // games.pgn gathers every game; one input's games are not kept
+    std::remove(PGN_FILE_NAME);
 }
 
 // The variants a harness may select by number (0: orthodox chess).
