@@ -112,8 +112,11 @@ TEST_F(BookTest, KeysOfTheFormatsTestPositions) {
 TEST_F(BookTest, LegalMovesAreChosenByWeightAndTheSeed) {
     // A zero weight forbids a move; an entry that is no legal move (a rook
     // through its own pawn) is passed over.
-    write_book(file, {{START_KEY, "e2e4", 3}, {START_KEY, "d2d4", 1}, {START_KEY, "g1f3", 0},
-                      {START_KEY, "a1a3", 50}, {START_KEY + 1, "h2h4", 9}});
+    write_book(file, {{START_KEY, "e2e4", 3},
+                      {START_KEY, "d2d4", 1},
+                      {START_KEY, "g1f3", 0},
+                      {START_KEY, "a1a3", 50},
+                      {START_KEY + 1, "h2h4", 9}});
     load_position(START);
     int e4 = 0, d4 = 0, other = 0;
     for (int32_t seed = 0; seed < 400; seed++) {
@@ -189,9 +192,9 @@ TEST(BookEndToEnd, XboardGameTakesItsFirstMoveFromTheSettingsBook) {
         std::ofstream(d + "/thessik.ini")
             << "*book_file tiny.bin\n*brute_force_depth 2\n*search_style " << style << "\n";
         std::ofstream(d + "/in.txt") << "xboard\nprotover 2\nnew\ngo\nquit\n";
-        std::system(("cd " + d + " && rm -f games.pgn && " + THESSIK_BINARY +
-                     " < in.txt > out.txt 2>&1")
-                        .c_str());
+        std::system(
+            ("cd " + d + " && rm -f games.pgn && " + THESSIK_BINARY + " < in.txt > out.txt 2>&1")
+                .c_str());
         std::stringstream out, pgn;
         out << std::ifstream(d + "/out.txt").rdbuf();
         pgn << std::ifstream(d + "/games.pgn").rdbuf();
@@ -237,7 +240,8 @@ TEST_F(BookTest, SelfplayTakesBothSidesBookMovesAndGoesOnOutOfBook) {
     const uint64_t reply_key = book_key();
     write_book(d + "/tiny.bin", {{START_KEY, "d2d4", 1}, {reply_key, "g8f6", 1}});
     std::ofstream(d + "/thessik.ini") << "*book_file tiny.bin\n*brute_force_depth 2\n";
-    const std::string command = "cd " + d + " && (printf 's\\n'; sleep 3; printf 's\\nquit\\n') | " +
+    const std::string command = "cd " + d +
+                                " && (printf 's\\n'; sleep 3; printf 's\\nquit\\n') | " +
                                 THESSIK_BINARY + " > out.txt 2>&1";
     std::system(command.c_str());
     std::stringstream out, pgn;

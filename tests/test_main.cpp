@@ -42,7 +42,8 @@ TEST(CommandLine, VersionAndHelpPrintAndExit) {
     for (const char* option : {"--version", "-V"}) {
         ProgramRun run = run_with(option);
         EXPECT_EQ(run.status, 0) << option;
-        EXPECT_EQ(run.output, std::string("thessik ") + THESSIK_VERSION + "  " + THESSIK_DATE + "\n");
+        EXPECT_EQ(run.output,
+                  std::string("thessik ") + THESSIK_VERSION + "  " + THESSIK_DATE + "\n");
         EXPECT_FALSE(run.wrote_record) << option;
     }
     for (const char* option : {"--help", "-h"}) {

@@ -103,8 +103,8 @@ TEST_F(SanTest, TextsResolveToTheOneLegalMoveTheyName) {
     };
     const Case cases[] = {
         {"Nxd5", "c3d5"}, {"Nd5", "c3d5"}, {"Nc3xd5+!", "c3d5"}, {"exd6", "e5d6"},
-        {"ed6", "e5d6"},  {"O-O", "e1g1"}, {"0-0-0", "e1c1"},  {"exf6", "e5f6"},
-        {"Ke2", "e1e2"},  {"Nb5", "c3b5"}, {"Qd1", ""},        {"e4", ""},
+        {"ed6", "e5d6"},  {"O-O", "e1g1"}, {"0-0-0", "e1c1"},    {"exf6", "e5f6"},
+        {"Ke2", "e1e2"},  {"Nb5", "c3b5"}, {"Qd1", ""},          {"e4", ""},
         {"Rd1", "a1d1"},  {"", ""},
     };
     for (const Case& c : cases) {
@@ -251,7 +251,9 @@ TEST(PgnRecord, EveryGameIsAppendedAndTakeBacksLeaveOnlyThePlayedLine) {
     std::stringstream pgn;
     pgn << std::ifstream(d + "/games.pgn").rdbuf();
     const std::string text = pgn.str();
-    EXPECT_EQ(text.rfind("[Event \"earlier\"]\n[Result \"*\"]\n\n1. e4 *\n\n[Event \"Thessik game\"]", 0), 0u)
+    EXPECT_EQ(
+        text.rfind("[Event \"earlier\"]\n[Result \"*\"]\n\n1. e4 *\n\n[Event \"Thessik game\"]", 0),
+        0u)
         << text;
     EXPECT_NE(text.find("\n\n1. e4 c5 *\n\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Round \"2\"]"), std::string::npos) << text;
@@ -293,7 +295,8 @@ TEST(PgnRecord, ResultSentDuringASearchBeforeQuitIsWritten) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string d = dir;
     const std::string command =
-        "cd " + d + " && (printf 'xboard\\nprotover 2\\nnew\\nst 30\\nforce\\ne2e4\\ngo\\n'; "
+        "cd " + d +
+        " && (printf 'xboard\\nprotover 2\\nnew\\nst 30\\nforce\\ne2e4\\ngo\\n'; "
         "sleep 2; printf 'result 1-0 {Black resigns}\\nquit\\n'; sleep 5) | " +
         THESSIK_BINARY + " > out.txt 2>&1";
     std::system(command.c_str());
@@ -307,8 +310,11 @@ TEST(PgnRecord, ResultSentDuringASearchBeforeQuitIsWritten) {
 
 TEST(PgnRecord, TimeControlTagOfTheLevelWithItsSeconds) {
     const std::pair<const char*, const char*> cases[] = {
-        {"level 40 0:20 0\n", "40/20"}, {"level 0 5 3\n", "300+3"}, {"level 0 2 0\n", "120"},
-        {"st 7\n", "1/7"},              {"", "-"},
+        {"level 40 0:20 0\n", "40/20"},
+        {"level 0 5 3\n", "300+3"},
+        {"level 0 2 0\n", "120"},
+        {"st 7\n", "1/7"},
+        {"", "-"},
         // a later level replaces the one given before
         {"level 40 0:20 0\nst 3\n", "1/3"},
     };
@@ -335,5 +341,16 @@ TEST(PgnRecord, ResignationEndsTheGameBeforeTheMoveNotAnnounced) {
         const std::string report = read_back(run, status);
         EXPECT_EQ(status, 0) << report;
     }
+    remove_run(run);
+}
+
+TEST(PgnRecord, VariantGameNamesItsVariantAndStartPosition) {
+    PgnRun run =
+        run_for_pgn("xboard\nprotover 2\nnew\nvariant nocastle\nforce\ne2e4\nresult *\nquit\n");
+    EXPECT_NE(run.pgn.find("[Variant \"nocastle\"]\n[SetUp \"1\"]\n"
+                           "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1\"]"),
+              std::string::npos)
+        << run.pgn;
+    EXPECT_NE(run.pgn.find("\n\n1. e4 *\n"), std::string::npos) << run.pgn;
     remove_run(run);
 }

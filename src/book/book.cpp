@@ -119,7 +119,8 @@ int book_entries(const char* file, uint64_t key, BookEntry* entries, int size) {
     }
     unsigned char e[ENTRY_SIZE];
     auto read_entry = [&](long index) {
-        return fseek(f, index * ENTRY_SIZE, SEEK_SET) == 0 && fread(e, 1, ENTRY_SIZE, f) == ENTRY_SIZE;
+        return fseek(f, index * ENTRY_SIZE, SEEK_SET) == 0 &&
+               fread(e, 1, ENTRY_SIZE, f) == ENTRY_SIZE;
     };
     // The first entry whose key is not below `key`.
     long low = 0, high = bytes / ENTRY_SIZE;

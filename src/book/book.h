@@ -16,7 +16,7 @@ constexpr int BOOK_MOVES = 64;  // entries of one position used at most
 // ---- types ---------------------------------------------------------------
 
 struct BookEntry {
-    uint16_t move;    // to file, to row, from file, from row, promotion: 3 bits each
+    uint16_t move;  // to file, to row, from file, from row, promotion: 3 bits each
     uint16_t weight;
 };
 

@@ -8,16 +8,16 @@
 
 // ---- constants -----------------------------------------------------------
 
-constexpr int EPD_MOVES = 8;     // moves of one bm or am operation used
+constexpr int EPD_MOVES = 8;  // moves of one bm or am operation used
 constexpr int EPD_ID_SIZE = 64;
 constexpr int EPD_TEXT_SIZE = 128;
 
 // ---- types ---------------------------------------------------------------
 
 struct EpdLine {
-    char position[128];         // the four fields, with " 0 1" added
-    char id[EPD_ID_SIZE];       // "" when the line has none
-    char bm[EPD_TEXT_SIZE];     // the SAN words of bm, blank-separated
+    char position[128];      // the four fields, with " 0 1" added
+    char id[EPD_ID_SIZE];    // "" when the line has none
+    char bm[EPD_TEXT_SIZE];  // the SAN words of bm, blank-separated
     char am[EPD_TEXT_SIZE];
 };
 

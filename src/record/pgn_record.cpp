@@ -46,28 +46,29 @@ char given_reason[REASON_SIZE] = "";
 
 constexpr char ORTHODOX_START[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// The variant's name as front ends and PGN readers know it; nullptr for
-// orthodox chess.
-const char* variant_tag() {
-    switch (chess_variant) {
-        case VARIANT_ORTHODOX: return nullptr;
-        case VARIANT_KNIGHTMATE: return "knightmate";
-        case VARIANT_SHATRANJ: return "shatranj";
-        case VARIANT_FISCHERANDOM: return "fischerandom";
-        case VARIANT_NOCASTLE: return "nocastle";
-        case VARIANT_WILDCASTLE: return "wildcastle";
-        case VARIANT_NIGHTRIDER: return "nightrider";
-        case VARIANT_CHANCELLOR: return "chancellor";
-        case VARIANT_ARCHBISHOP: return "archbishop";
-        case VARIANT_KNIGHTWAZIR: return "knightwazir";
-        case VARIANT_KNIGHTFERZ: return "knightferz";
-        case VARIANT_KNIGHTTHESSIK: return "knightthessik";
-        case VARIANT_KNIGHTALFIL: return "knightalfil";
-        case VARIANT_GRIDCHESS: return "gridchess";
-        case VARIANT_ROOKSQUARE: return "rooksquare";
-        case VARIANT_EXTINCT: return "extinct";
-        case VARIANT_PAWNFREEZE: return "pawnfreeze";
-    }
+// The variant's name as the front ends know it ("variant NAME"); nullptr
+// for orthodox chess.
+struct VariantTag {
+    uint8_t code;
+    const char* name;
+};
+// clang-format off
+constexpr VariantTag variant_tags[] = {
+    {VARIANT_KNIGHTMATE, "knightmate"},     {VARIANT_SHATRANJ, "shatranj"},
+    {VARIANT_FISCHERANDOM, "fischerandom"}, {VARIANT_NOCASTLE, "nocastle"},
+    {VARIANT_WILDCASTLE, "wildcastle"},     {VARIANT_NIGHTRIDER, "nightrider"},
+    {VARIANT_CHANCELLOR, "chancellor"},     {VARIANT_ARCHBISHOP, "archbishop"},
+    {VARIANT_KNIGHTWAZIR, "knightwazir"},   {VARIANT_KNIGHTFERZ, "knightferz"},
+    {VARIANT_KNIGHTTHESSIK, "knightthessik"}, {VARIANT_KNIGHTALFIL, "knightalfil"},
+    {VARIANT_GRIDCHESS, "grid"},            {VARIANT_ROOKSQUARE, "rooksquare"},
+    {VARIANT_EXTINCT, "extinction"},        {VARIANT_PAWNFREEZE, "pawnfreeze"},
+};
+// clang-format on
+
+const char* variant_tag(uint8_t code) {
+    if (code == VARIANT_ORTHODOX) return nullptr;
+    for (const VariantTag& t : variant_tags)
+        if (t.code == code) return t.name;
     return "fairy";
 }
 
@@ -278,7 +279,8 @@ void pgn_note_result_line(const char* args) {
     const char* open = strchr(args, '{');
     if (open != nullptr) {
         const char* close = strchr(open, '}');
-        const size_t n = close != nullptr ? static_cast<size_t>(close - open - 1) : strlen(open + 1);
+        const size_t n =
+            close != nullptr ? static_cast<size_t>(close - open - 1) : strlen(open + 1);
         snprintf(reason, sizeof reason, "%.*s", static_cast<int>(n), open + 1);
     }
     pgn_note_result(result, reason);
@@ -346,10 +348,7 @@ void pgn_finish_game() {
     write_tag(f, "White", engine_white ? engine_name : other);
     write_tag(f, "Black", engine_black ? engine_name : other);
     write_tag(f, "Result", result);
-    const uint8_t kept_variant = chess_variant;
-    chess_variant = game_variant;
-    const char* name = variant_tag();
-    chess_variant = kept_variant;
+    const char* name = variant_tag(game_variant);
     if (name != nullptr) write_tag(f, "Variant", name);
     if (strcmp(start_fen, ORTHODOX_START) != 0 || name != nullptr) {
         write_tag(f, "SetUp", "1");

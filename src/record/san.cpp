@@ -14,56 +14,62 @@
 
 namespace {
 
-struct GeneratorState {
-    int8_t move_fr[MAXPLY][MOVE_ROW], move_to[MAXPLY][MOVE_ROW];
-    int32_t move_value[MAXPLY][MOVE_ROW], move_premat[MAXPLY][MOVE_ROW];
-    int8_t move_pointer[MAXPLY], mobilitet[MAXPLY], realmoves[MAXPLY];
-    int8_t attack_w_min[ATTACK_SIZE], attack_b_min[ATTACK_SIZE];
-    int8_t gen_moves_mode, move_point, only_kingmoves_from, make2_move_status;
-    int8_t* sq_idx;
-    int8_t* sq_idx2;
-    int8_t checking_direction1, checking_direction2, sq_checking_man, sq_checked_king;
-    int8_t sq_avoid_check[100];
-    int8_t sq[120];
-    int8_t pili[10][PILI_SIZE];
-    PlyRecord p[MAXPLY];
-    int8_t ply, wh_bl, sqwk, sqbk;
+// The state a listing changes, saved before it and put back after it: the
+// move rows, the attack tables, the generator's globals, the board with its
+// piece lists (whose order the search's move order follows) and the ply
+// records.
+struct StateArea {
+    void* where;
+    size_t size;
 };
 
-GeneratorState kept_state;
+// clang-format off
+constexpr StateArea generator_state[] = {
+    {move_fr, sizeof move_fr}, {move_to, sizeof move_to},
+    {move_value, sizeof move_value}, {move_premat, sizeof move_premat},
+    {move_pointer, sizeof move_pointer}, {mobilitet, sizeof mobilitet},
+    {realmoves, sizeof realmoves},
+    {attack_w_min, sizeof attack_w_min}, {attack_b_min, sizeof attack_b_min},
+    {&gen_moves_mode, sizeof gen_moves_mode}, {&move_point, sizeof move_point},
+    {&only_kingmoves_from, sizeof only_kingmoves_from},
+    {&make2_move_status, sizeof make2_move_status},
+    {&sq_idx, sizeof sq_idx}, {&sq_idx2, sizeof sq_idx2},
+    {&checking_direction1, sizeof checking_direction1},
+    {&checking_direction2, sizeof checking_direction2},
+    {&sq_checking_man, sizeof sq_checking_man}, {&sq_checked_king, sizeof sq_checked_king},
+    {sq_avoid_check, sizeof sq_avoid_check},
+    {sq, sizeof sq}, {p, sizeof p}, {&ply, sizeof ply}, {&wh_bl, sizeof wh_bl},
+    {&sqwk, sizeof sqwk}, {&sqbk, sizeof sqbk},
+    {piliwp, sizeof piliwp}, {piliwn, sizeof piliwn}, {piliwb, sizeof piliwb},
+    {piliwr, sizeof piliwr}, {piliwq, sizeof piliwq},
+    {pilibp, sizeof pilibp}, {pilibn, sizeof pilibn}, {pilibb, sizeof pilibb},
+    {pilibr, sizeof pilibr}, {pilibq, sizeof pilibq},
+};
+// clang-format on
 
-int8_t* const piece_lists[10] = {piliwp, piliwn, piliwb, piliwr, piliwq,
-                                 pilibp, pilibn, pilibb, pilibr, pilibq};
+constexpr size_t state_size() {
+    size_t total = 0;
+    for (const StateArea& a : generator_state) total += a.size;
+    return total;
+}
 
-#define KEEP(name) memcpy(&kept_state.name, &name, sizeof kept_state.name)
-#define PUT_BACK(name) memcpy(&name, &kept_state.name, sizeof kept_state.name)
+unsigned char kept_state[state_size()];
 
 void keep_generator_state() {
-    KEEP(move_fr); KEEP(move_to); KEEP(move_value); KEEP(move_premat);
-    KEEP(move_pointer); KEEP(mobilitet); KEEP(realmoves);
-    KEEP(attack_w_min); KEEP(attack_b_min);
-    KEEP(gen_moves_mode); KEEP(move_point); KEEP(only_kingmoves_from); KEEP(make2_move_status);
-    KEEP(sq_idx); KEEP(sq_idx2);
-    KEEP(checking_direction1); KEEP(checking_direction2);
-    KEEP(sq_checking_man); KEEP(sq_checked_king); KEEP(sq_avoid_check);
-    KEEP(sq); KEEP(p); KEEP(ply); KEEP(wh_bl); KEEP(sqwk); KEEP(sqbk);
-    for (int i = 0; i < 10; i++) memcpy(kept_state.pili[i], piece_lists[i], PILI_SIZE);
+    unsigned char* at = kept_state;
+    for (const StateArea& a : generator_state) {
+        memcpy(at, a.where, a.size);
+        at += a.size;
+    }
 }
 
 void put_back_generator_state() {
-    PUT_BACK(move_fr); PUT_BACK(move_to); PUT_BACK(move_value); PUT_BACK(move_premat);
-    PUT_BACK(move_pointer); PUT_BACK(mobilitet); PUT_BACK(realmoves);
-    PUT_BACK(attack_w_min); PUT_BACK(attack_b_min);
-    PUT_BACK(gen_moves_mode); PUT_BACK(move_point); PUT_BACK(only_kingmoves_from);
-    PUT_BACK(make2_move_status); PUT_BACK(sq_idx); PUT_BACK(sq_idx2);
-    PUT_BACK(checking_direction1); PUT_BACK(checking_direction2);
-    PUT_BACK(sq_checking_man); PUT_BACK(sq_checked_king); PUT_BACK(sq_avoid_check);
-    PUT_BACK(sq); PUT_BACK(p); PUT_BACK(ply); PUT_BACK(wh_bl); PUT_BACK(sqwk); PUT_BACK(sqbk);
-    for (int i = 0; i < 10; i++) memcpy(piece_lists[i], kept_state.pili[i], PILI_SIZE);
+    const unsigned char* at = kept_state;
+    for (const StateArea& a : generator_state) {
+        memcpy(a.where, at, a.size);
+        at += a.size;
+    }
 }
-
-#undef KEEP
-#undef PUT_BACK
 
 // ---- notation ------------------------------------------------------------
 

@@ -10,9 +10,9 @@
 
 // ---- constants -----------------------------------------------------------
 
-constexpr int SAN_SIZE = 12;       // "Qh4xe1+" and longer fairy forms, with the zero
-constexpr int SAN_MOVES = 256;     // legal moves of one position listed at most
-constexpr int FEN_SIZE = 100;      // a FEN with its counts, with the zero
+constexpr int SAN_SIZE = 12;    // "Qh4xe1+" and longer fairy forms, with the zero
+constexpr int SAN_MOVES = 256;  // legal moves of one position listed at most
+constexpr int FEN_SIZE = 100;   // a FEN with its counts, with the zero
 
 // ---- types ---------------------------------------------------------------
 
