@@ -321,6 +321,21 @@ bool uci_read_move(const char* text, int8_t& from, int8_t& to) {
     return read_move_text(move, from, to, shaped);
 }
 
+// A move's UCI text from its squares: castling as king takes rook where
+// the front end asks for it, promotions in lower case.
+static void write_uci_move(int8_t from, int8_t to, char promotion, bool castling, char text[8]) {
+    if (castling && frc_notation())
+        to = static_cast<int8_t>(from - from % 10 + (to > from ? 8 : 1));
+    int n = 0;
+    text[n++] = file_letter(from);
+    text[n++] = rank_digit(from);
+    text[n++] = file_letter(to);
+    text[n++] = rank_digit(to);
+    if (promotion != ' ')
+        text[n++] = static_cast<char>(tolower(static_cast<unsigned char>(promotion)));
+    text[n] = 0;
+}
+
 // The king squares at the root of "go", which the line's moves are told by.
 static int8_t root_white_king = 0, root_black_king = 0;
 
@@ -339,16 +354,7 @@ static void uci_list_move_text(int8_t list_from, int8_t list_to, int8_t side, in
         to = static_cast<int8_t>(from + side * step);
         promotion = men_letter[man];
     }
-    if (castling && frc_notation())
-        to = static_cast<int8_t>(from - from % 10 + (to > from ? 8 : 1));
-    int n = 0;
-    text[n++] = file_letter(from);
-    text[n++] = rank_digit(from);
-    text[n++] = file_letter(to);
-    text[n++] = rank_digit(to);
-    if (promotion != ' ')
-        text[n++] = static_cast<char>(tolower(static_cast<unsigned char>(promotion)));
-    text[n] = 0;
+    write_uci_move(from, to, promotion, castling, text);
 }
 
 // The root's line in UCI notation, at most `most` moves; returns their number.
@@ -371,16 +377,7 @@ void uci_best_move_text(char text[8]) {
     char promotion;
     const bool castling = castling_by_king(best_move_fr[0], best_move_to[0]);
     best_move_squares(from, to, promotion);
-    if (castling && frc_notation())
-        to = static_cast<int8_t>(from - from % 10 + (to > from ? 8 : 1));
-    int n = 0;
-    text[n++] = file_letter(from);
-    text[n++] = rank_digit(from);
-    text[n++] = file_letter(to);
-    text[n++] = rank_digit(to);
-    if (promotion != ' ')
-        text[n++] = static_cast<char>(tolower(static_cast<unsigned char>(promotion)));
-    text[n] = 0;
+    write_uci_move(from, to, promotion, castling, text);
 }
 
 // A FEN of the front end in the engine's form: the fields joined by single
