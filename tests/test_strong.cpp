@@ -303,6 +303,21 @@ TEST_F(StrongTest, EveryVariantGivesALegalMove) {
     }
 }
 
+// In grid chess a man inside the enemy king's cell gives no check, though
+// the attack tables mark its squares: taking those for checks extended
+// every node and the search never got past a few plies.
+TEST_F(StrongTest, GridChessChecksFollowTheGrid) {
+    gridchess_variant = 1;
+    testing::internal::CaptureStdout();
+    select_variant();
+    testing::internal::GetCapturedStdout();
+    search_node_limit = 300000;
+    search(variant_start_position(), 8);
+    search_node_limit = 0;
+    EXPECT_EQ(strong_depth, 8);
+    gridchess_variant = 0;
+}
+
 // The classic search stays the default and is untouched by the switch.
 TEST_F(StrongTest, SwitchChoosesTheSearch) {
     search_style = SEARCH_CLASSIC;

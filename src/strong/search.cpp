@@ -10,9 +10,8 @@
 #include "board/variants.h"
 #include "engine/engine.h"
 #include "engine/input.h"
-#include "engine/uci.h"
 #include "engine/protocol.h"
-#include "search/pv.h"
+#include "engine/uci.h"
 #include "eval/endgame.h"
 #include "eval/eval.h"
 #include "eval/patterns.h"
@@ -20,6 +19,7 @@
 #include "movegen/movegen.h"
 #include "ordering/see.h"
 #include "search/driver.h"
+#include "search/pv.h"
 #include "search/search.h"
 #include "settings/settings.h"
 #include "strong/make.h"
@@ -104,19 +104,17 @@ static bool white_to_move() {
     return wh_bl > 0;
 }
 
-static bool side_in_check() {
-    return white_to_move() ? attack_b_min[sqwk] != NO_BLACK_ATTACK
-                           : attack_w_min[sqbk] != NO_WHITE_ATTACK;
-}
-
 // Generates the node after a move; false when the move let the king be taken.
 static bool generate_node(bool& in_check) {
-    generate_after_move();
+    // the check comes from the attack pass of the side that moved, which
+    // follows every variant's rules (in grid chess nothing takes inside its
+    // own cell, though the attack tables mark those squares)
+    const int8_t check = generate_after_move();
     if (make2_move_status == 1) {
         make2_move_status = 0;
         return false;
     }
-    in_check = side_in_check();
+    in_check = check != 0;
     king_in_check[ply] = in_check ? 1 : 0;
     ply_1 = static_cast<int8_t>(ply - 1);
     return true;
@@ -328,7 +326,7 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
     }
     if (in_check && legal == 0) return -STRONG_MATE + ply;
     if (strong_params.qsearch_table) {
-        const uint8_t bound = best >= beta                  ? BOUND_LOWER
+        const uint8_t bound = best >= beta                    ? BOUND_LOWER
                               : best > alpha_start && best_fr ? BOUND_EXACT
                                                               : BOUND_UPPER;
         strong_tt_store(best, in_check ? 0 : stand, 0, bound, best_fr, best_to);
