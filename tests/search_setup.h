@@ -16,6 +16,7 @@
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/unmake.h"
+#include "timecontrol/clock.h"
 
 inline void ensure_search_table() {
     if (compa != nullptr) return;
@@ -33,6 +34,7 @@ inline void reset_search_modules() {
     ensure_search_table();
     reset_hash();
     reset_search();
+    reset_clock();  // no time level left by another test: the depth decides
     two_kings = 2 * men_value[KING];
     mpc = 0;
 }

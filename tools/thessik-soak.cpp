@@ -6,7 +6,12 @@
 // for the depth and the settings variants), talks to it through pipes, plays
 // a series of games and quits it. Then every move the engine wrote to
 // games.txt is played again from the variant's start position against the
-// legal move list of the perft generator (the rules of src/movegen/perft.cpp).
+// legal move list of the perft generator (the rules of src/movegen/perft.cpp)
+// and against an independent reference: Debian's fairy-stockfish with the
+// variant definitions of variants.ini, asked for its legal moves (perft 1)
+// before every move. Each run draws its thessik.ini from every key's working
+// range: for each key its lowest value, its highest, its built-in one or
+// one between, each a quarter of the time (the depth comes from the level).
 //
 // A failure is an illegal (or unlisted) move, a game longer than its series'
 // limit, an engine move count on stdout (" mline4") that differs from the
@@ -26,6 +31,26 @@
 //                    move limit ended, "new" and the "variant" again),
 //                    e16, e60, everplay (one everplay series stopped with the
 //                    "s" key after its games)  (default selfplay,e16)
+//   --settings S     drawn (default) or builtin: no drawn keys
+//   --seed N         the draws of run R come from N and R (default 1)
+//   --reference P    the reference engine (default /usr/games/fairy-stockfish;
+//                    "none" checks by the perft rules only)
+//   --reference-fairy C  the reference for the fairy-knight variants, a shell
+//                    command (Debian's build cannot define their pieces; see
+//                    tools/reference-uci.js); without it they are checked by
+//                    the perft rules only
+//   --reference-ini F  its variant definitions
+//                    (default ../shared/reference/variants.ini)
+//
+// The reference has no grid chess and no wild castling: grid chess is
+// checked by the perft rules only, and so are the castlings of wild
+// castling and Fischer random chess (played from the orthodox start here,
+// with the reference's orthodox rules). Its fairy knights (nightrider,
+// knight + wazir, ferz, dabbaba, alfil) cannot be promoted to: such a
+// promotion passes when the reference takes the same pawn move to a queen,
+// and the counts are compared without them. In extinction chess the
+// reference also lets a king be left attacked: there every engine move must
+// be one of its moves, the counts are not compared.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -42,6 +67,8 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,6 +80,7 @@
 #include "movegen/attack.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
+#include "settings/settings.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -63,30 +91,32 @@ static double seconds_since(Clock::time_point t) {
 // ---- the variants ------------------------------------------------------------
 
 struct VariantInfo {
-    const char* name;     // the tool's name, also the variant_names entry
-    const char* command;  // what "variant" is given at the console
-    const char* ini_key;  // the thessik.ini request, nullptr for none
+    const char* name;       // the tool's name, also the variant_names entry
+    const char* command;    // what "variant" is given at the console
+    const char* ini_key;    // the thessik.ini request, nullptr for none
+    const char* reference;  // the reference's variant, nullptr for none
+    char knight;            // the reference's letter of the knight-kind man
 };
 
 // The console's own variants come first; the rest are settings variants,
 // requested in thessik.ini and played through "variant fairy".
 static const VariantInfo variant_table[] = {
-    {"normal", "normal", nullptr},
-    {"knightmate", "knightmate", nullptr},
-    {"shatranj", "shatranj", nullptr},
-    {"fischerandom", "fischerandom", nullptr},
-    {"nocastle", "nocastle", nullptr},
-    {"wildcastle", "wildcastle", nullptr},
-    {"nightrider", "fairy", "variant_nightrider"},
-    {"chancellor", "fairy", "variant_chancellor"},
-    {"archbishop", "fairy", "variant_archbishop"},
-    {"knightwazir", "fairy", "variant_knight_as_wazir"},
-    {"knightferz", "fairy", "variant_knight_as_ferz"},
-    {"knightthessik", "fairy", "variant_knight_as_thessik"},
-    {"knightalfil", "fairy", "variant_knight_as_alfil"},
-    {"extinct", "fairy", "variant_extinct"},
-    {"gridchess", "fairy", "variant_gridchess"},
-    {"rooksquare", "fairy", "variant_rooksquare"},
+    {"normal", "normal", nullptr, "chess", 'n'},
+    {"knightmate", "knightmate", nullptr, "knightmate", 'm'},
+    {"shatranj", "shatranj", nullptr, "shatranj", 'n'},
+    {"fischerandom", "fischerandom", nullptr, "chess", 'n'},
+    {"nocastle", "nocastle", nullptr, "nocastle", 'n'},
+    {"wildcastle", "wildcastle", nullptr, "chess", 'n'},
+    {"nightrider", "fairy", "variant_nightrider", "tnightrider", 'h'},
+    {"chancellor", "fairy", "variant_chancellor", "tchancellor", 'n'},
+    {"archbishop", "fairy", "variant_archbishop", "tarchbishop", 'n'},
+    {"knightwazir", "fairy", "variant_knight_as_wazir", "tknightwazir", 'w'},
+    {"knightferz", "fairy", "variant_knight_as_ferz", "tknightferz", 'w'},
+    {"knightthessik", "fairy", "variant_knight_as_thessik", "tknightdabbaba", 'w'},
+    {"knightalfil", "fairy", "variant_knight_as_alfil", "tknightalfil", 'w'},
+    {"extinct", "fairy", "variant_extinct", "extinction", 'n'},
+    {"gridchess", "fairy", "variant_gridchess", nullptr, 'n'},
+    {"rooksquare", "fairy", "variant_rooksquare", "chess", 'n'},
 };
 
 static const VariantInfo* find_variant(const std::string& name) {
@@ -198,6 +228,148 @@ static std::string position_string() {
     return s;
 }
 
+// ---- the reference engine --------------------------------------------------------
+
+static std::string reference_path = "/usr/games/fairy-stockfish";
+static std::string reference_fairy;  // the command for the fairy-knight variants
+static std::string reference_ini = "../shared/reference/variants.ini";
+
+// The reference's command for a variant; "" for none.
+static std::string reference_command(const VariantInfo& v) {
+    if (v.reference == nullptr || reference_path == "none") return "";
+    const bool fairy_knight = v.knight == 'h' || v.knight == 'w';
+    return fairy_knight ? reference_fairy : reference_path;
+}
+
+// The reference engine as a child process, spoken to in UCI. One per run.
+class Reference {
+public:
+    ~Reference() { stop(); }
+
+    // `command` is run by the shell.
+    bool start(const std::string& command, const char* variant_name) {
+        int in_pipe[2], out_pipe[2];
+        if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) return false;
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            dup2(in_pipe[0], STDIN_FILENO);
+            dup2(out_pipe[1], STDOUT_FILENO);
+            const int null_fd = open("/dev/null", O_WRONLY);
+            if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in_pipe[0]);
+        close(out_pipe[1]);
+        in_ = fdopen(in_pipe[1], "w");
+        out_ = fdopen(out_pipe[0], "r");
+        if (in_ == nullptr || out_ == nullptr) return false;
+        send("uci\n");
+        if (!read_until("uciok")) return false;
+        send("setoption name VariantPath value " + reference_ini + "\n");
+        send(std::string("setoption name UCI_Variant value ") + variant_name + "\nisready\n");
+        return read_until("readyok");
+    }
+
+    // The reference's legal moves after `moves` (UCI, each after a blank)
+    // from `fen`. False when it does not answer.
+    bool legal(const std::string& fen, const std::string& moves, std::set<std::string>& out) {
+        out.clear();
+        send("position fen " + fen + (moves.empty() ? "" : " moves" + moves) + "\ngo perft 1\n");
+        char line[512];
+        while (fgets(line, sizeof line, out_) != nullptr) {
+            if (std::strncmp(line, "Nodes searched", 14) == 0) return true;
+            const char* colon = std::strstr(line, ": ");
+            if (colon != nullptr && colon - line >= 4 && colon - line <= 6)
+                out.insert(std::string(line, colon - line));
+        }
+        return false;
+    }
+
+private:
+    void send(const std::string& text) {
+        if (in_ == nullptr) return;
+        fputs(text.c_str(), in_);
+        fflush(in_);
+    }
+    bool read_until(const char* word) {
+        char line[512];
+        while (fgets(line, sizeof line, out_) != nullptr)
+            if (std::strncmp(line, word, std::strlen(word)) == 0) return true;
+        return false;
+    }
+    void stop() {
+        if (in_ != nullptr) {
+            send("quit\n");
+            fclose(in_);
+        }
+        in_ = nullptr;
+        if (pid_ > 0) {
+            for (int i = 0; i < 50; i++) {
+                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                    pid_ = -1;
+                    break;
+                }
+                usleep(20000);
+            }
+            if (pid_ > 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
+            pid_ = -1;
+        }
+        if (out_ != nullptr) fclose(out_);
+        out_ = nullptr;
+    }
+
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+};
+
+// The position at ply 0 as a FEN with the reference's letters.
+static std::string reference_fen(const VariantInfo& v) {
+    std::string s;
+    for (int r = 8; r >= 1; r--) {
+        int empty = 0;
+        for (int f = 1; f <= 8; f++) {
+            const int8_t code = sq[square_of(f, r)];
+            if (!is_man(code)) {
+                empty++;
+                continue;
+            }
+            if (empty > 0) s += static_cast<char>('0' + empty);
+            empty = 0;
+            static constexpr char letters[] = "  p?brqk";
+            const int kind = code < 0 ? -code : code;
+            char letter = kind == KNIGHT ? v.knight : letters[kind];
+            if (code > 0) letter = static_cast<char>(std::toupper(letter));
+            s += letter;
+        }
+        if (empty > 0) s += static_cast<char>('0' + empty);
+        if (r > 1) s += '/';
+    }
+    s += wh_bl > 0 ? " w " : " b ";
+    std::string castling;
+    if (p[0].castle_w_short) castling += 'K';
+    if (p[0].castle_w_long) castling += 'Q';
+    if (p[0].castle_b_short) castling += 'k';
+    if (p[0].castle_b_long) castling += 'q';
+    return s + (castling.empty() ? "-" : castling) + " - 0 1";
+}
+
+// A castling the reference does not judge: wild castling and Fischer random
+// castling (a king move of two files or more).
+static bool castling_not_referenced(const VariantInfo& v, const std::string& move) {
+    const bool own_rules =
+        std::strcmp(v.name, "wildcastle") == 0 || std::strcmp(v.name, "fischerandom") == 0;
+    if (!own_rules || move.size() < 4) return false;
+    const int8_t from = square_of(move[0] - 'a' + 1, move[1] - '0');
+    const int kind = sq[from] < 0 ? -sq[from] : sq[from];
+    return kind == KING && std::abs(move[2] - move[0]) >= 2;
+}
+
 struct GameRecord {
     std::vector<std::string> moves;
 };
@@ -230,14 +402,76 @@ static std::vector<GameRecord> read_games(const std::string& text) {
 
 struct CheckResult {
     int games = 0, moves = 0;
+    int referenced = 0;  // moves the reference judged too
     int mates = 0, stalemates = 0, at_limit = 0, other_end = 0;
     std::vector<std::string> failures;
 };
 
 // Replays every game; `limit` is the series' engine moves per game.
-static void check_games(const char* variant_name, const std::vector<GameRecord>& games, int limit,
-                        CheckResult& result) {
+// A list move as the reference writes it; `custom` tells a promotion to a
+// fairy knight, which the reference cannot make.
+static std::string reference_move(const VariantInfo& v, const LegalMove& m, bool& custom) {
+    std::string s;
+    s += file_letter(m.from);
+    s += rank_digit(m.from);
+    s += file_letter(m.to);
+    s += rank_digit(m.to);
+    custom = false;
+    int8_t direction, man;
+    if (unpack_promotion(m.code, direction, man)) {
+        s += man == KNIGHT ? v.knight : man == BISHOP ? 'b' : man == ROOK ? 'r' : 'q';
+        custom = man == KNIGHT && v.knight != 'n' && v.knight != 'm';
+    }
+    return s;
+}
+
+// Before the engine's move `found` of game `g`, ply `i`: the reference's
+// legal moves must hold it and, but in extinction chess, be as many as
+// ours. Returns false on a failure; `follow` turns false where the
+// reference cannot follow the game any further.
+static bool reference_agrees(const VariantInfo& v, Reference& ref, const std::string& fen,
+                             std::string& ref_moves, const std::vector<LegalMove>& legal,
+                             const LegalMove& found, bool& follow, std::string& why) {
+    std::set<std::string> theirs;
+    if (!ref.legal(fen, ref_moves, theirs)) {
+        why = "the reference does not answer";
+        return false;
+    }
+    bool custom = false;
+    const std::string mine = reference_move(v, found, custom);
+    const bool own_castling = castling_not_referenced(v, mine);
+    bool known = theirs.count(mine) > 0;
+    if (!known && custom) known = theirs.count(mine.substr(0, 4) + "q") > 0;
+    if (!known && !own_castling) {
+        why = "the reference's " + std::to_string(theirs.size()) + " legal moves lack " + mine;
+        return false;
+    }
+    if (std::strcmp(v.name, "extinct") != 0) {
+        int ours = 0, ref_count = 0;
+        for (const LegalMove& m : legal) {
+            bool c = false;
+            const std::string s = reference_move(v, m, c);
+            if (!c && !castling_not_referenced(v, s)) ours++;
+        }
+        for (const std::string& t : theirs)
+            if (!castling_not_referenced(v, t)) ref_count++;
+        if (ours != ref_count) {
+            why = std::to_string(ours) + " legal moves, the reference has " +
+                  std::to_string(ref_count);
+            return false;
+        }
+    }
+    if (custom || !theirs.count(mine))
+        follow = false;
+    else
+        ref_moves += " " + mine;
+    return true;
+}
+
+static void check_games(const VariantInfo& v, const std::vector<GameRecord>& games, int limit,
+                        CheckResult& result, Reference* ref) {
     std::lock_guard<std::mutex> lock(core_mutex);
+    const char* variant_name = v.name;
     std::vector<LegalMove> legal;
     for (size_t g = 0; g < games.size(); g++) {
         if (!set_up_variant(variant_name)) {
@@ -254,6 +488,9 @@ static void check_games(const char* variant_name, const std::vector<GameRecord>&
         std::string played;
         bool in_check = false;
         bool failed = false;
+        const std::string fen = reference_fen(v);
+        std::string ref_moves;
+        bool follow = ref != nullptr;
         for (size_t i = 0; i < moves.size(); i++) {
             const std::string& text = moves[i];
             const std::string before = position_string();
@@ -287,6 +524,16 @@ static void check_games(const char* variant_name, const std::vector<GameRecord>&
                 failed = true;
                 break;
             }
+            std::string why;
+            if (follow && !reference_agrees(v, *ref, fen, ref_moves, legal, *found, follow, why)) {
+                result.failures.push_back("REFERENCE: game " + std::to_string(g + 1) + " ply " +
+                                          std::to_string(i + 1) + " " + text + " in " + before +
+                                          " (" + variant_name + ", moves from the start:" +
+                                          played + "): " + why);
+                failed = true;
+                break;
+            }
+            if (follow) result.referenced++;
             commit(*found);
             played += ' ';
             played += text;
@@ -325,6 +572,8 @@ struct RunResult {
 
 static std::string engine_path;
 static std::string work_root;
+static bool draw_settings = true;
+static unsigned draw_seed = 1;
 static double game_timeout = 300;
 static bool keep_dirs = false;
 static std::mutex print_mutex;
@@ -458,7 +707,8 @@ public:
 
     int mline4 = 0;           // engine moves of the series
     int game_over_texts = 0;  // "Oh, the game is over"
-    double everplay_games = 0;
+    double everplay_games = 0;  // from the classic search's everplay score line
+    int new_games = 0;          // "Ready for a new game", which every search prints
     std::string game_moves;  // the current game's engine moves as stdout shows them
 
 private:
@@ -488,6 +738,7 @@ private:
     void scan(const std::string& line) {
         const std::string move = thinking_move(line);
         if (!move.empty()) last_move_ = move;
+        if (line.find("Ready for a new game") != std::string::npos) new_games++;
         if (line.find("Ready for a new game") != std::string::npos ||
             line.find("computer mates") != std::string::npos)
             game_moves.clear();
@@ -539,6 +790,34 @@ static std::string level_commands(const std::string& level) {
     return "level 0 1 0\ntime " + std::to_string(100 * std::atoi(level.c_str() + 1)) + "\n";
 }
 
+// The drawn part of run `index`'s thessik.ini: every key after the variant
+// requests but the depth, at its lowest value, its highest, its built-in
+// one or one between, each a quarter of the time.
+static std::string drawn_settings(int index) {
+    std::mt19937 rng(draw_seed * 7919u + static_cast<unsigned>(index));
+    std::string text;
+    for (int k = 16; k < INI_KEY_USED; k++) {
+        int32_t lo, hi, builtin;
+        if (!ini_key_range(k, lo, hi, builtin)) continue;
+        if (std::strcmp(iniKeys[k], "brute_force_depth") == 0) continue;
+        int32_t v = builtin;
+        switch (rng() % 4) {
+            case 0:
+                v = lo;
+                break;
+            case 1:
+                v = hi;
+                break;
+            case 2:
+                continue;  // the built-in value
+            default:
+                v = lo + static_cast<int32_t>(rng() % static_cast<uint32_t>(hi - lo + 1));
+        }
+        text += std::string("*") + iniKeys[k] + " " + std::to_string(v) + "\n";
+    }
+    return text;
+}
+
 static void run_one(RunResult& r) {
     const RunPlan& s = r.plan;
     const auto started = Clock::now();
@@ -552,6 +831,7 @@ static void run_one(RunResult& r) {
         const int depth = level_depth(s.level);
         if (depth > 0) ini << "*brute_force_depth " << depth << "\n";
         if (s.variant->ini_key != nullptr) ini << "*" << s.variant->ini_key << " 1\n";
+        if (draw_settings) ini << drawn_settings(s.index);
     }
     auto fail = [&](const std::string& what) { r.failures.push_back(what); };
 
@@ -602,16 +882,23 @@ static void run_one(RunResult& r) {
         e.send(s.series + "\n");
         double last = 0;
         auto progress = Clock::now();
-        while (alive && e.everplay_games + 0.5 < s.games) {
-            e.wait_for([&](const std::string&) { return e.everplay_games + 0.5 >= s.games; }, 1.0);
+        // Games of the series: the classic search prints the score of the
+        // games so far, every search a new game's line.
+        const int new_games_before = e.new_games;
+        auto games_done = [&] {
+            const double lines = e.new_games - new_games_before;
+            return e.everplay_games > lines ? e.everplay_games : lines;
+        };
+        while (alive && games_done() + 0.5 < s.games) {
+            e.wait_for([&](const std::string&) { return games_done() + 0.5 >= s.games; }, 1.0);
             if (e.ended()) {
                 lost("in everplay after " + std::to_string(static_cast<int>(last + 0.5)) +
                      " games");
                 alive = false;
                 break;
             }
-            if (e.everplay_games > last + 0.5) {
-                last = e.everplay_games;
+            if (games_done() > last + 0.5) {
+                last = games_done();
                 progress = Clock::now();
             } else if (seconds_since(progress) > game_timeout) {
                 lost("in everplay game " + std::to_string(static_cast<int>(last + 1.5)));
@@ -646,7 +933,12 @@ static void run_one(RunResult& r) {
     if (!exists) fail("no gameinfo.trc written");
 
     const std::vector<GameRecord> games = read_games(games_text);
-    check_games(s.variant->name, games, limit, r.check);
+    Reference reference;
+    const std::string command = reference_command(*s.variant);
+    const bool referenced = !command.empty();
+    if (referenced && !reference.start(command, s.variant->reference))
+        fail("cannot start the reference " + command);
+    check_games(*s.variant, games, limit, r.check, referenced ? &reference : nullptr);
     for (const std::string& f : r.check.failures) fail(f);
     if (alive && r.check.failures.empty() && r.engine_moves != r.check.moves)
         fail("RECORD: " + std::to_string(r.engine_moves) + " engine moves on stdout, " +
@@ -662,7 +954,11 @@ static void run_one(RunResult& r) {
            r.failures.empty() ? "ok" : "FAILED");
     for (const std::string& f : r.failures) printf("    %s\n", f.c_str());
     for (const std::string& n : r.notes) printf("    note: %s\n", n.c_str());
-    if (!r.failures.empty()) printf("    kept: %s\n", r.dir.c_str());
+    if (!r.failures.empty()) {
+        bool ini_exists = false;
+        printf("    thessik.ini:\n%s", read_file(r.dir + "/thessik.ini", ini_exists).c_str());
+        printf("    kept: %s\n", r.dir.c_str());
+    }
     fflush(stdout);
 }
 
@@ -679,7 +975,9 @@ static int usage() {
     printf(
         "usage: thessik-soak ENGINE [--games N] [--jobs J] [--variants LIST|all]\n"
         "                    [--levels LIST] [--series LIST] [--game-timeout S]\n"
-        "                    [--workdir DIR] [--keep]\n"
+        "                    [--workdir DIR] [--keep] [--settings drawn|builtin]\n"
+        "                    [--seed N] [--reference PATH|none] [--reference-fairy COMMAND]\n"
+        "                    [--reference-ini FILE]\n"
         "levels: dN (brute force depth N, \"sd N\"), stN (\"st N\"), cN (\"level 0 1 0\",\n"
         "        \"time N00\"); series: selfplay, e16, e60, everplay\n"
         "variants:");
@@ -713,6 +1011,16 @@ int main(int argc, char** argv) {
             workdir = argv[++i];
         else if (a == "--keep")
             keep_dirs = true;
+        else if (a == "--settings" && has)
+            draw_settings = std::strcmp(argv[++i], "builtin") != 0;
+        else if (a == "--seed" && has)
+            draw_seed = static_cast<unsigned>(std::atoi(argv[++i]));
+        else if (a == "--reference" && has)
+            reference_path = argv[++i];
+        else if (a == "--reference-fairy" && has)
+            reference_fairy = argv[++i];
+        else if (a == "--reference-ini" && has)
+            reference_ini = argv[++i];
         else if (a[0] != '-' && engine_path.empty())
             engine_path = a;
         else
@@ -725,6 +1033,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine_path = resolved;
+    if (reference_path != "none") {
+        if (access(reference_path.c_str(), X_OK) != 0 ||
+            realpath(reference_ini.c_str(), resolved) == nullptr) {
+            printf("soak: no reference %s with %s (--reference none checks by the perft rules)\n",
+                   reference_path.c_str(), reference_ini.c_str());
+            return 2;
+        }
+        reference_ini = resolved;
+    }
 
     std::vector<const VariantInfo*> chosen;
     for (const std::string& v : variants) {
@@ -798,6 +1115,7 @@ int main(int argc, char** argv) {
     // figures per variant and level, per series, and in all
     struct Figures {
         int games = 0, moves = 0, failures = 0, mates = 0, stalemates = 0, limit = 0, other = 0;
+        int referenced = 0;
         double seconds = 0;
     };
     std::map<std::string, Figures> by_variant_level, by_series;
@@ -805,6 +1123,7 @@ int main(int argc, char** argv) {
     auto add = [](Figures& f, const RunResult& r) {
         f.games += r.check.games;
         f.moves += r.check.moves;
+        f.referenced += r.check.referenced;
         f.failures += static_cast<int>(r.failures.size());
         f.mates += r.check.mates;
         f.stalemates += r.check.stalemates;
@@ -848,6 +1167,7 @@ int main(int argc, char** argv) {
         for (const std::string& f : r.failures) printf("  %s\n", f.c_str());
     }
     if (failed_runs == 0 && !keep_dirs) rmdir(work_root.c_str());
+    printf("moves judged by the reference too: %d of %d\n", all.referenced, all.moves);
     if (failed_runs == 0) {
         printf("soak: %d games %d moves %.0f s, no failure\n", all.games, all.moves, seconds);
         return 0;

@@ -115,7 +115,8 @@ static constexpr IniRange ini_range[] = {
     {0, 1}, {0, 20},                                                   // quiet experiment, depth
     {0, 2000}, {0, 2000}, {0, 2000}, {0, 2000}, {0, 2000},             // pawn .. queen
     {1, 48},     // brute_force_depth: the deepest iteration
-    {0, 20},     // selective_depth
+    {0, 8},      // selective_depth: deeper, a search without material (pieces worth
+                 // 0) extends every line to its leaf and takes hours
     ANY,         // check_search_depth (no effect)
     {0, 100},    // mate_search_depth
     {0, 1}, {0, 2}, {0, 3},                                            // iterativ, cut, killers
@@ -554,6 +555,14 @@ void apply_settings_piece_values() {
     const int32_t values[5] = {pawn_value, knight_value, bishop_value, rook_value, queen_value};
     for (int i = 0; i < 5; i++)
         if (values[i] >= 0 && values[i] <= 2000) men_value[PAWN + i] = values[i];
+}
+
+bool ini_key_range(int index, int32_t& min, int32_t& max, int32_t& builtin) {
+    if (index < 0 || index >= INI_KEY_USED) return false;
+    min = ini_range[index].min;
+    max = ini_range[index].max;
+    builtin = ini_builtin[index];
+    return true;
 }
 
 void reset_settings() {

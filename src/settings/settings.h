@@ -115,3 +115,7 @@ void apply_settings_piece_values();
 // Restores the built-in values of the settings above (not the variant
 // requests, which the variants module owns).
 void reset_settings();
+
+// The working range and the built-in value of the key iniKeys[index]; false
+// for an index that names no key. (Tools draw settings from these.)
+bool ini_key_range(int index, int32_t& min, int32_t& max, int32_t& builtin);
