@@ -16,15 +16,12 @@
 
 namespace {
 
-// What the first start-up of the table printed in this process.
-std::string startup_text;
-
 void ensure_table() {
     if (compa != nullptr) return;
     rnd_seed = 1;
     testing::internal::CaptureStdout();
     allocate_hash();
-    startup_text = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStdout();
 }
 
 int count_of(const std::string& text, const std::string& what) {
@@ -160,6 +157,13 @@ TEST_F(HashTest, GeneratorMatchesTheMinimalStandard) {
 }
 
 TEST_F(HashTest, StartUpPrintsSizesKeyFiguresAndSelfTest) {
+    // A start-up of its own: in one process another test may have made the
+    // table first, with nothing captured.
+    release_hash();
+    rnd_seed = 1;
+    testing::internal::CaptureStdout();
+    allocate_hash();
+    const std::string startup_text = testing::internal::GetCapturedStdout();
     EXPECT_NE(startup_text.find("hash_maxindex*sizeof(hash) = 12582912 bytes\n"
                                 "allocated 25165824 bytes for hashtables\n"
                                 "\n hash_maxindex=      524287 "),

@@ -103,7 +103,7 @@ TEST(ProtocolSession, FeaturesMovesAndReplies) {
         "feature option=\"Book File -file \"\n"
         "feature option=\"Search -combo *classic /// strong\"\n"
         "feature option=\"Brute Force Depth -spin 2 1 48\"\n"
-        "feature option=\"Selective Depth -spin 3 0 8\"\n"
+        "feature option=\"Selective Depth -spin 3 0 5\"\n"
         "feature option=\"Open Random Moves Weight -spin 0 0 100\"\n"
         "feature option=\"Mobility Weight -spin 19 0 200\"\n"
         "feature option=\"King Safety Weight -spin 14 0 200\"\n"
@@ -168,7 +168,7 @@ TEST(ProtocolSession, OptionsMemoryAndCores) {
     // the second announcement shows the values set, cut to their ranges
     EXPECT_TRUE(has("feature option=\"Brute Force Depth -spin 1 1 48\""));
     EXPECT_TRUE(has("feature option=\"Mobility Weight -spin 200 0 200\""));
-    EXPECT_TRUE(has("feature option=\"Selective Depth -spin 0 0 8\""));
+    EXPECT_TRUE(has("feature option=\"Selective Depth -spin 0 0 5\""));
     // the depth set is the depth searched
     const auto moves = lines_with(s.output, "move ");
     ASSERT_EQ(moves.size(), 1u) << s.output;

@@ -183,8 +183,8 @@ TEST_F(SettingsTest, EchoLinesOfSingleEntries) {
         // A depth is cut to its range, not stored as a byte: 255 was -1 and
         // played no move.
         {"*selective_depth 300",
-         "selective_depth 300 lies outside 0..8: 8 is used\n"
-         "selective_depth              = 8 ply\n"},
+         "selective_depth 300 lies outside 0..5: 5 is used\n"
+         "selective_depth              = 5 ply\n"},
         {"*brute_force_depth 255",
          "brute_force_depth 255 lies outside 1..48: 48 is used\n"
          "brute force depth            = 48 ply\n"},
@@ -230,7 +230,7 @@ TEST_F(SettingsTest, EchoLinesOfSingleEntries) {
 TEST_F(SettingsTest, DepthsAreCutToTheirRange) {
     write_ini("*selective_depth 300 *brute_force_depth -2");
     read_ini();
-    EXPECT_EQ(ant_sel_ply, 8);
+    EXPECT_EQ(ant_sel_ply, 5);
     EXPECT_EQ(last_iteration, 1);
     reset_settings();
     write_ini("*selective_depth -1 *brute_force_depth 128");

@@ -28,7 +28,7 @@ struct SpinRange {
     int32_t min, max;
 };
 inline constexpr SpinRange spin_ranges[SPIN_OPTIONS] = {
-    {"Brute Force Depth", 1, 48},         {"Selective Depth", 0, 8},
+    {"Brute Force Depth", 1, 48},         {"Selective Depth", 0, 5},
     {"Open Random Moves Weight", 0, 100}, {"Mobility Weight", 0, 200},
     {"King Safety Weight", 0, 200},       {"Pawn Structure Weight", 0, 200},
 };

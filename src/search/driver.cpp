@@ -735,6 +735,7 @@ void restore_search_settings(const SearchSettings& s) {
 
 void reset_search() {
     search_node_limit = 0;
+    sel_ply_now = 0;
     check_search = 0;
     always = 1;
     easymove_factor = 0.5;

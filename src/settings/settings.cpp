@@ -115,8 +115,8 @@ static constexpr IniRange ini_range[] = {
     {0, 1}, {0, 20},                                                   // quiet experiment, depth
     {0, 2000}, {0, 2000}, {0, 2000}, {0, 2000}, {0, 2000},             // pawn .. queen
     {1, 48},     // brute_force_depth: the deepest iteration
-    {0, 8},      // selective_depth: deeper, a search without material (pieces worth
-                 // 0) extends every line to its leaf and takes hours
+    {0, 5},      // selective_depth: deeper, a search with pieces worth little
+                 // extends nearly every line to its leaf and takes hours
     ANY,         // check_search_depth (no effect)
     {0, 100},    // mate_search_depth
     {0, 1}, {0, 2}, {0, 3},                                            // iterativ, cut, killers
