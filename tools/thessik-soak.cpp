@@ -50,7 +50,9 @@
 // promotion passes when the reference takes the same pawn move to a queen,
 // and the counts are compared without them. In extinction chess the
 // reference also lets a king be left attacked: there every engine move must
-// be one of its moves, the counts are not compared.
+// be one of its moves, the counts are not compared. Where the reference ends
+// a game by a rule the engine does not have (shatranj's bare king, a kind
+// lost in extinction chess), the rest of the game is not referenced.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -436,6 +438,14 @@ static bool reference_agrees(const VariantInfo& v, Reference& ref, const std::st
     if (!ref.legal(fen, ref_moves, theirs)) {
         why = "the reference does not answer";
         return false;
+    }
+    // Shatranj's bare king and extinction chess's lost kind end the game
+    // for the reference, while the engine plays on: it is followed no
+    // further.
+    const bool own_end = std::strcmp(v.name, "shatranj") == 0 || std::strcmp(v.name, "extinct") == 0;
+    if (theirs.empty() && own_end) {
+        follow = false;
+        return true;
     }
     bool custom = false;
     const std::string mine = reference_move(v, found, custom);
