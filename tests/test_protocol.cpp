@@ -942,6 +942,13 @@ TEST(ProtocolSession, FairyTellsXboardTheVariantOfTheSettings) {
     EXPECT_NE(s.output.find("8x8+0_fairy rnbqkbnr/"), std::string::npos) << s.output;
     EXPECT_NE(s.output.find("\npiece Q& RN\n"), std::string::npos);
     EXPECT_EQ(s.output.find("Illegal move"), std::string::npos);  // the chancellor's leap
+
+    // with no variant in the settings, xboard's fairy board is replaced by the orthodox one
+    const Session plain = run_session("xboard\nprotover 2\nnew\nvariant fairy\nquit\n");
+    EXPECT_NE(plain.output.find("\nsetup (PNBRQKpnbrqk) 8x8+0_fairy rnbqkbnr/pppppppp/"),
+              std::string::npos)
+        << plain.output;
+    EXPECT_EQ(plain.output.find("\npiece "), std::string::npos);
 }
 
 // Each end of a game reaches the front end as a result line: the engine's

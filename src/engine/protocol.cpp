@@ -569,9 +569,13 @@ void select_settings_variant() {
 // Tells xboard how to play a variant it does not know by its name: the
 // board, its start position and the pieces that move otherwise than
 // xboard's pieces of the same letter.
-static void tell_xboard(const ProtocolVariant& v) {
-    if (v.xboard_parent == nullptr) return;
-    printf("\nsetup (%s) 8x8+0_%s %s\n", XBOARD_PIECE_LETTERS, v.xboard_parent, XBOARD_START_FEN);
+// Under xboard's own name "fairy" its board is not the orthodox one, so an
+// orthodox game chosen by that name is told its board too.
+static void tell_xboard(const ProtocolVariant& v, bool as_fairy) {
+    const char* parent = v.xboard_parent;
+    if (parent == nullptr && as_fairy && &v == &protocol_variants[PROTOCOL_NORMAL]) parent = "fairy";
+    if (parent == nullptr) return;
+    printf("\nsetup (%s) 8x8+0_%s %s\n", XBOARD_PIECE_LETTERS, parent, XBOARD_START_FEN);
     for (const char* piece : v.xboard_pieces)
         if (piece != nullptr) printf("piece %s\n", piece);
 }
@@ -586,8 +590,8 @@ bool command_variant(const char* args) {
     new_game();
     intern = -1;
     if (xboard)
-        tell_xboard(index == PROTOCOL_FAIRY ? requested_protocol_variant()
-                                            : protocol_variants[index]);
+        tell_xboard(index == PROTOCOL_FAIRY ? requested_protocol_variant() : protocol_variants[index],
+                    index == PROTOCOL_FAIRY);
     return true;
 }
 
