@@ -253,7 +253,7 @@ TEST_F(TestRunTest, StandardEpdFileIsJudgedBySanWithTheIdOfEachPosition) {
     write_file("std.epd",
                // mate in one: one of two right moves is enough
                "3k4/8/3K4/8/8/8/8/7R w - - bm Rh8 Kc6; id \"mate.1\";\n"
-               "# the specified format still works beside it\n"
+               "# the runner's own format still works beside it\n"
                "k7/8/1K1P4/8/8/8/8/8/w d6-d7!\n"
                // taking the guarded rook loses the queen
                "3k4/8/8/6b1/8/8/3r4/3QK3 w - - am Qxd2; id \"avoid.1\";\n"

@@ -26,16 +26,16 @@ export PATH="$PATH:/usr/games"
 # An engine's command in $cmd and its folder (with a settings file for
 # Thessik's search) in $dir.
 engine_setup() {
-    local spec=$1 dir=$2 binary=${THESSIK:-$root/build/thessik} style=${1%%@*}
+    local player=$1 dir=$2 binary=${THESSIK:-$root/build/thessik} style=${1%%@*}
     mkdir -p "$dir"
-    case $spec in
+    case $player in
     strong* | classic*)
-        [[ $spec == *@* ]] && binary=${spec#*@}
+        [[ $player == *@* ]] && binary=${player#*@}
         cp "$binary" "$dir/thessik"
         [[ $style == strong ]] && printf '*search_style 1\n' >"$dir/thessik.ini"
         cmd=$dir/thessik
         ;;
-    *) cmd=$spec ;;
+    *) cmd=$player ;;
     esac
 }
 
