@@ -9,15 +9,7 @@
 #include "movegen/movegen.h"
 
 // What taking a move back needs.
-struct PerftUndo {
-    int8_t from, to;   // real squares
-    int8_t piece;      // the man that moved
-    int8_t captured;   // what stood on `to` (-1 when empty)
-    int8_t promoted;   // the new man's code, 0 for no promotion
-    int8_t ep_victim;  // square of a pawn taken en passant, else 0
-    int8_t rook_from, rook_to;
-};
-static PerftUndo undo_stack[MAXPLY];
+static BoardUndo undo_stack[MAXPLY];
 
 // Castling rights lost by a move from `from` to `to`.
 static void clear_castle_flags(PlyRecord& r, int from, int to, int8_t piece) {
@@ -41,8 +33,8 @@ void perft_make(int8_t from, int8_t to) {
     PlyRecord& r = p[ply];
     r.ep_square = 0;
 
-    PerftUndo& u = undo_stack[ply];
-    u = PerftUndo{from, to, piece, EMPTY, 0, 0, 0, 0};
+    BoardUndo& u = undo_stack[ply];
+    u = BoardUndo{from, to, piece, EMPTY, 0, 0, 0, 0};
     int8_t direction, man;
     if (unpack_promotion(to, direction, man)) {
         u.to = to = static_cast<int8_t>(from + side * direction);
@@ -83,8 +75,7 @@ void perft_make(int8_t from, int8_t to) {
     wh_bl = static_cast<int8_t>(-wh_bl);
 }
 
-void perft_unmake() {
-    const PerftUndo& u = undo_stack[ply];
+void take_back_board_move(const BoardUndo& u) {
     const int8_t side = u.piece > 0 ? 1 : -1;
     if (u.rook_from != 0) {
         sq[u.rook_from] = sq[u.rook_to];
@@ -108,6 +99,8 @@ void perft_unmake() {
     ply--;
     wh_bl = static_cast<int8_t>(-wh_bl);
 }
+
+void perft_unmake() { take_back_board_move(undo_stack[ply]); }
 
 // ---- node --------------------------------------------------------------------
 
@@ -259,7 +252,7 @@ uint64_t perft_divide(int depth) {
             perft_make(from, codes[k]);
             bool legal = last_move_legal();
             uint64_t count = legal ? child_count(depth - 1) : 0;
-            const PerftUndo& u = undo_stack[ply];
+            const BoardUndo& u = undo_stack[ply];
             perft_unmake();
             if (!legal) continue;
             print_square(from);

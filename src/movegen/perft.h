@@ -8,7 +8,23 @@
 
 #include <cstdint>
 
+// ---- types ---------------------------------------------------------------
+
+// What a move changed on the board, for its take-back.
+struct BoardUndo {
+    int8_t from, to;   // real squares; from 0 for a null move
+    int8_t piece;      // the man that moved
+    int8_t captured;   // what stood on `to` (-1 when empty)
+    int8_t promoted;   // the new man's code, 0 for no promotion
+    int8_t ep_victim;  // square of a pawn taken en passant, else 0
+    int8_t rook_from, rook_to;
+};
+
 // ---- functions -----------------------------------------------------------
+
+// Takes back the board part of a move (men, piece lists, the rook of
+// castling), then the ply and the side to move.
+void take_back_board_move(const BoardUndo& u);
 
 // Makes the list move (from, to) at the next ply: board, piece lists, king
 // squares, castling flags, en-passant square, promotion, en passant and the

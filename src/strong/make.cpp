@@ -6,7 +6,7 @@
 #include "movegen/movegen.h"
 #include "search/hash.h"
 
-StrongUndo strong_undo[MAXPLY];
+BoardUndo strong_undo[MAXPLY];
 
 // Castling rights lost by a move from `from` to `to`.
 static void clear_castle_flags(PlyRecord& r, int from, int to, int8_t piece) {
@@ -47,8 +47,8 @@ void strong_make(int8_t from, int8_t to) {
     r.nullmove_ply = 0;
     hashkey_start_move(parent);
 
-    StrongUndo& u = strong_undo[ply];
-    u = StrongUndo{from, to, piece, EMPTY, 0, 0, 0, 0};
+    BoardUndo& u = strong_undo[ply];
+    u = BoardUndo{from, to, piece, EMPTY, 0, 0, 0, 0};
     int8_t direction, man;
     if (unpack_promotion(to, direction, man)) {
         u.to = to = static_cast<int8_t>(from + side * direction);
@@ -106,31 +106,7 @@ void strong_make(int8_t from, int8_t to) {
     wh_bl = static_cast<int8_t>(-wh_bl);
 }
 
-void strong_unmake() {
-    const StrongUndo& u = strong_undo[ply];
-    const int8_t side = u.piece > 0 ? 1 : -1;
-    if (u.rook_from != 0) {
-        sq[u.rook_from] = sq[u.rook_to];
-        sq[u.rook_to] = EMPTY;
-        change_castle_pili(u.rook_to, u.rook_from, static_cast<int8_t>(side * ROOK));
-    }
-    if (u.promoted != 0) {
-        delete_pili(u.to, u.promoted);
-        add_pili(u.from, u.piece);
-    } else {
-        change_pili(u.to, u.from, u.piece);
-    }
-    sq[u.from] = u.piece;
-    sq[u.to] = u.captured;
-    if (is_man(u.captured)) add_pili(u.to, u.captured);
-    if (u.ep_victim != 0) {
-        const int8_t enemy_pawn = static_cast<int8_t>(-side * PAWN);
-        sq[u.ep_victim] = enemy_pawn;
-        add_pili(u.ep_victim, enemy_pawn);
-    }
-    ply--;
-    wh_bl = static_cast<int8_t>(-wh_bl);
-}
+void strong_unmake() { take_back_board_move(strong_undo[ply]); }
 
 void strong_make_null() {
     const int8_t parent = ply;
@@ -144,7 +120,7 @@ void strong_make_null() {
     p[ply].nullmove_ply = 1;
     p[ply].fifty_count = next_fifty(p[parent].fifty_count);
     hashkey_store(ply);
-    strong_undo[ply] = StrongUndo{0, 0, 0, EMPTY, 0, 0, 0, 0};
+    strong_undo[ply] = BoardUndo{0, 0, 0, EMPTY, 0, 0, 0, 0};
     wh_bl = static_cast<int8_t>(-wh_bl);
 }
 

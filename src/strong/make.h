@@ -6,24 +6,14 @@
 // the evaluation and the repetition test see the position as they expect.
 #pragma once
 
+#include "movegen/perft.h"
+
 #include <cstdint>
-
-// ---- types ---------------------------------------------------------------
-
-// What taking back the move that led to a ply needs.
-struct StrongUndo {
-    int8_t from, to;   // real squares; from 0 for a null move
-    int8_t piece;      // the man that moved
-    int8_t captured;   // what stood on `to` (-1 when empty)
-    int8_t promoted;   // the new man's code, 0 for no promotion
-    int8_t ep_victim;  // square of a pawn taken en passant, else 0
-    int8_t rook_from, rook_to;
-};
 
 // ---- state ---------------------------------------------------------------
 
 // [ply]: the move that led to the position at that ply.
-extern StrongUndo strong_undo[];
+extern BoardUndo strong_undo[];
 
 // ---- functions -----------------------------------------------------------
 

@@ -100,7 +100,7 @@ void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_on
         pk.killer_to[k] = strong_killer_to[ply][k];
     }
     pk.counter_fr = pk.counter_to = 0;
-    const StrongUndo& last = strong_undo[ply];
+    const BoardUndo& last = strong_undo[ply];
     if (ply > 0 && last.from != 0) {
         const int8_t moved = sq[last.to];
         pk.counter_fr = strong_counter_fr[moved + 8][last.to];
@@ -221,7 +221,7 @@ void picker_reward(int8_t from, int8_t to, int depth, const int8_t* tried_fr,
         strong_killer_fr[ply][0] = from;
         strong_killer_to[ply][0] = to;
     }
-    const StrongUndo& last = strong_undo[ply];
+    const BoardUndo& last = strong_undo[ply];
     if (ply > 0 && last.from != 0) {
         const int8_t moved = sq[last.to];
         strong_counter_fr[moved + 8][last.to] = from;

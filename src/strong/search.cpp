@@ -166,7 +166,7 @@ static bool repetition() {
 // Game ends decided by the move just made: a variant's win, or a draw by
 // material. True with `score` (side to move) when the node ends.
 static bool rule_end(int32_t& score) {
-    const StrongUndo& u = strong_undo[ply];
+    const BoardUndo& u = strong_undo[ply];
     if (chess_variant == VARIANT_ROOKSQUARE) {
         const bool white_wins = is_white_man(sq[A8]) || is_white_man(sq[H8]);
         const bool black_wins = is_black_man(sq[A1]) || is_black_man(sq[H1]);
@@ -582,7 +582,7 @@ static bool set_up_root(bool& in_check) {
     make2_move_status = 0;
     prefr = 0;  // no trial move of the classic ordering stands on the board
     strong_root_keys();
-    strong_undo[0] = StrongUndo{0, 0, 0, EMPTY, 0, 0, 0, 0};
+    strong_undo[0] = BoardUndo{0, 0, 0, EMPTY, 0, 0, 0, 0};
     // what the evaluation reads of the search: full evaluation at every
     // ply, the side to move at the root, the opening's home men
     first_sel_ply = 100;
