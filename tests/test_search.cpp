@@ -340,6 +340,32 @@ TEST_F(SearchTest, RootWhereTheKingCanBeTakenHasNoMove) {
     EXPECT_EQ(make2_move_status, 0);
 }
 
+// Grid chess, found by the soak: White is mated, but the root list holds
+// Kf1-g1, which the attack table leaves to the search (the f2 queen takes
+// on g1 across a grid line). A search stopped before it refuted the step,
+// or a non-iterative one whose next iteration brought it back, played it.
+// Whatever stops the search, no move is played.
+TEST_F(SearchTest, AStoppedSearchNeverPlaysAKingStepIntoAttack) {
+    const char* mated = "r1b1kb1r/pp1p1ppp/4p3/4n3/2P2N2/1Q2P3/PP1n1qPP/R1BR1K2/w";
+    for (int32_t iterative : {1, 0}) {
+        for (double limit : {1.0, 2.0, 5.0, 20.0, 0.0}) {
+            SetUp();
+            gridchess_variant = 1;
+            testing::internal::CaptureStdout();
+            select_variant();
+            testing::internal::GetCapturedStdout();
+            iterativ = iterative;
+            search_node_limit = limit;
+            search_position(mated, 3);
+            search_node_limit = 0;
+            EXPECT_EQ(move_fr[0][0], END_OF_MOVES)
+                << "iterative " << iterative << " node limit " << limit << " played "
+                << best_root_move();
+            reset_variants();
+        }
+    }
+}
+
 TEST_F(SearchTest, ExtinctionInTwoPliesStillLeavesARootMove) {
     // Extinction chess, found by the soak: the e3 knight forks White's only
     // queen and only bishop, so every move loses a kind at ply 2. Such a

@@ -528,11 +528,29 @@ bool root_has_score() {
     return most_recent_best_score != MATE_SCORE && most_recent_best_score != -MATE_SCORE;
 }
 
+// The first root move after which the side to move cannot take the king,
+// made and taken back as the search does; -1 when there is none. The root
+// list can still hold a king step into attack (in grid chess the attack
+// table leaves those to the search), which a search that ends before it
+// looked at the move must not play.
+static int first_legal_root_move() {
+    for (int k = 0; k < mobilitet[0] && move_fr[0][k] != END_OF_MOVES; k++) {
+        move_pointer[0] = static_cast<int16_t>(k);
+        make_move(move_fr[0][k], move_to[0][k], 0);
+        const bool illegal = make2_move_status == 1;
+        undonr = 10;
+        undo_move();
+        if (!illegal) return k;
+    }
+    return -1;
+}
+
 // The hard time limit is reached: every move on the stack is taken back
 // (nothing half-searched goes into the table) and the root is closed with
 // the best move found so far. Before any root move has its score (a search
 // without iterations whose first move takes longer than the limit) that is
-// the first root move, at an even score.
+// the first legal root move, at an even score; without one the root list
+// is emptied, and the game is over.
 static Walk abandon_search() {
     const int32_t keep_swhash = swhash;
     swhash = 0;
@@ -543,10 +561,16 @@ static Walk abandon_search() {
     swhash = keep_swhash;
     time_stop = 1;
     if (!root_has_score() && move_fr[0][0] != END_OF_MOVES) {
-        best_move_fr[0] = move_fr[0][0];
-        best_move_to[0] = move_to[0][0];
-        most_recent_best_score = 0;
-        pv_root_single(best_move_fr[0], best_move_to[0], 0, 0);  // no depth, no score
+        const int k = first_legal_root_move();
+        if (k < 0) {
+            move_fr[0][0] = END_OF_MOVES;
+            mobilitet[0] = realmoves[0] = 0;
+        } else {
+            best_move_fr[0] = move_fr[0][k];
+            best_move_to[0] = move_to[0][k];
+            most_recent_best_score = 0;
+            pv_root_single(best_move_fr[0], best_move_to[0], 0, 0);  // no depth, no score
+        }
     }
     best_score[0] = most_recent_best_score;
     move_pointer[0] = mobilitet[0];
@@ -662,7 +686,48 @@ static Walk step() {
 
 // ---- the search ----------------------------------------------------------------
 
+// A best move that lets the king be taken is never played. A search can end
+// before it refuted such a move: a non-iterative search regenerates the
+// root list with every iteration, its unrefuted king steps included (in
+// grid chess the attack table leaves them to the search), and a time stop
+// at the root then keeps one. The first legal root move is played instead;
+// without one the root list is emptied, and the game is over.
+static void keep_legal_best_move() {
+    // An iterative search that ran its iterations has refuted every root
+    // move in its first one and dropped it from the list.
+    if (ply != 0 || (iterativ == 1 && time_stop == 0 && keyboard_stop == 0)) return;
+    int best = -1;
+    for (int k = 0; k < mobilitet[0] && move_fr[0][k] != END_OF_MOVES; k++)
+        if (move_fr[0][k] == best_move_fr[0] && move_to[0][k] == best_move_to[0]) best = k;
+    if (best < 0) return;
+    // the test move counts in no statistics
+    const double nodes = tv_nodes, nodes_at_1 = tv_depth[1];
+    const int16_t pointer = move_pointer[0];
+    const int32_t keep_swhash = swhash;
+    swhash = 0;
+    move_pointer[0] = static_cast<int16_t>(best);
+    make_move(move_fr[0][best], move_to[0][best], 0);
+    const bool illegal = make2_move_status == 1;
+    undonr = 10;
+    undo_move();
+    if (illegal) {
+        const int k = first_legal_root_move();
+        if (k < 0) {
+            move_fr[0][0] = END_OF_MOVES;
+            mobilitet[0] = realmoves[0] = 0;
+        } else {
+            best_move_fr[0] = move_fr[0][k];
+            best_move_to[0] = move_to[0][k];
+        }
+    }
+    move_pointer[0] = pointer;
+    swhash = keep_swhash;
+    tv_nodes = nodes;
+    tv_depth[1] = nodes_at_1;
+}
+
 static void finish(bool display) {
+    keep_legal_best_move();
     if (display) make_display();
     if (gameinxmin > 0 || moves_inxmin > 0 || Fischerstartmin > 0) secprmove = 0;
     swhash = gem_swhash;
