@@ -151,13 +151,23 @@ static void swap_entries(int8_t p_, int a, int b) {
     move_premat[p_][b] = m;
 }
 
+// Whether the root list holds the move. A search that is not iterative
+// makes its root list anew for every iteration, and the new list need not
+// hold the best move of the last one (a rook or bishop promotion the first
+// list had): the lookup, whose failure stops for a key, is then not made.
+static bool root_list_holds(int8_t from, int8_t to) {
+    for (int k = 0; k < MOVE_ROW && move_fr[0][k] != END_OF_MOVES; k++)
+        if (move_fr[0][k] == from && move_to[0][k] == to) return true;
+    return false;
+}
+
 void get_next_good_move() {
     const int8_t pl = ply;
     const int m = move_pointer[pl];
     bool found_previous_best = false;
     // (1, 1 is no move: the search has not found one yet)
     if (pl == 0 && m == 0 && iteration > 1 && move_fr[0][0] != END_OF_MOVES &&
-        best_move_fr[0] != 1) {
+        best_move_fr[0] != 1 && root_list_holds(best_move_fr[0], best_move_to[0])) {
         const int32_t k = find_move_index(best_move_fr[0], best_move_to[0]);
         if (k >= 0) {
             swap_entries(0, static_cast<int>(k), 0);
