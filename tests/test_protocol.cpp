@@ -429,6 +429,46 @@ TEST(ProtocolSession, SeriesStoppedByTheKeyIsPlayedOn) {
     EXPECT_EQ(moves[1], "e7e5");
 }
 
+// A series through a mate, in each search: the engine mates, and the mated
+// side's search has no move. Showing that search's line looked for its
+// move in the root list, and the diagnostic's pause read the next waiting
+// line as its key (here "ping 2", or the series' stop key), which was lost.
+// Every search of an everplay series starts with the score of its games.
+TEST(ProtocolSession, SeriesThroughAMateLosesNoWaitingLine) {
+    const std::string mate = "setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1\n";
+    for (const char* settings :
+         {"*brute_force_depth 2\n", "*brute_force_depth 2\n*search_style 1\n"}) {
+        SCOPED_TRACE(settings);
+        {
+            // every line at once, then the end of input
+            Client c;
+            start(c, settings);
+            send(c, mate + "selfplay\nping 2");
+            close(c.to_engine);
+            EXPECT_NE(wait_for(c, " Oh, the game is over"), "");
+            EXPECT_NE(wait_for(c, "pong 2"), "");
+            int raw = 0;
+            waitpid(c.pid, &raw, 0);
+            close(c.from_engine);
+            std::system(("rm -rf " + c.dir).c_str());
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;  // the end of input
+        }
+        {
+            // the mated game is scored, the next game's search shows it,
+            // and the key then ends the series
+            Client c;
+            start(c, settings);
+            send(c, mate + "e2");
+            EXPECT_NE(wait_for(c, "Everplay score - white:  1.00  black:  0.00"), "");
+            send(c, "s\nping 2");
+            EXPECT_NE(wait_for(c, "pong 2"), "");
+            for (const std::string& line : c.lines)
+                EXPECT_EQ(line.find("Press any key"), std::string::npos) << line;
+            EXPECT_EQ(finish(c), 0);
+        }
+    }
+}
+
 // "remove" needs two half-moves, "undo" one; else the take-back is refused
 // aloud and the position stays.
 TEST(ProtocolSession, TakeBacksThatCannotBeDoneAreRefused) {

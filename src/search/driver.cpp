@@ -226,6 +226,13 @@ static int8_t clamp_ply(int v) {
     return static_cast<int8_t>(v < 1 ? 1 : v > MAX_LEAF_PLY + 1 ? MAX_LEAF_PLY + 1 : v);
 }
 
+// Every search of an everplay series starts with the score of its games so far.
+static void print_everplay_score() {
+    if (status == STATUS_EVERPLAY)
+        printf("\nEverplay score - white: %5.2f  black: %5.2f  (white %3.2f%%)", w_ever, b_ever,
+               100 * w_ever / (w_ever + b_ever + 0.0001));
+}
+
 // Returns false when the search ends before its first iteration.
 static bool set_up_search() {
     gem_swhash = swhash;
@@ -241,9 +248,7 @@ static bool set_up_search() {
     // under a time level: secprmove, last_iteration 48 and check_search 0
     time_allotment();
     keyboard_stop = time_stop = 0;
-    if (status == STATUS_EVERPLAY)
-        printf("\nEverplay score - white: %5.2f  black: %5.2f  (white %3.2f%%)", w_ever, b_ever,
-               100 * w_ever / (w_ever + b_ever + 0.0001));
+    print_everplay_score();
 
     for (int i = 0; i < START_SCORE_PLIES; i++) {
         simple_kill1_to[i] = simple_kill2_to[i] = 99;
@@ -748,14 +753,18 @@ static void finish(bool display) {
 void computer_and_display() {
     book_move_played = 0;
     // A game's search, by either search, asks the opening book first.
-    if (book_may_answer() && set_up_search() && book_move_for_search()) return finish(true);
+    const bool book_asked = book_may_answer();
+    if (book_asked && set_up_search() && book_move_for_search()) return finish(true);
     // The strong search, when chosen, plays the game's moves; the command
     // loop's one-ply listing and analysis stay with this search.
     if (search_style == SEARCH_STRONG && dummy_search != 1 && analyze_on == 0) {
         gem_swhash = swhash;
         gem_full_evalu = full_evalu;
+        if (!book_asked) print_everplay_score();  // the book's set-up printed it
         strong_search();
-        return finish(true);
+        // A root without a legal move (mate, stalemate) has no move to show:
+        // the display's main line would look for one that is not there.
+        return finish(move_fr[0][0] != END_OF_MOVES);
     }
     if (!set_up_search()) return finish(true);
     for (;;) {
