@@ -578,7 +578,8 @@ static Walk abandon_search() {
     if (!root_has_score() && move_fr[0][0] != END_OF_MOVES) {
         const int k = first_legal_root_move();
         if (k < 0) {
-            move_fr[0][0] = END_OF_MOVES;
+            // no move to play or to look up: the game is over
+            move_fr[0][0] = best_move_fr[0] = best_move_to[0] = END_OF_MOVES;
             mobilitet[0] = realmoves[0] = 0;
         } else {
             best_move_fr[0] = move_fr[0][k];
@@ -728,7 +729,8 @@ static void keep_legal_best_move() {
     if (illegal) {
         const int k = first_legal_root_move();
         if (k < 0) {
-            move_fr[0][0] = END_OF_MOVES;
+            // no move to play or to look up: the game is over
+            move_fr[0][0] = best_move_fr[0] = best_move_to[0] = END_OF_MOVES;
             mobilitet[0] = realmoves[0] = 0;
         } else {
             best_move_fr[0] = move_fr[0][k];
