@@ -745,7 +745,9 @@ static void keep_legal_best_move() {
 
 static void finish(bool display) {
     keep_legal_best_move();
-    if (display) make_display();
+    // without a legal root move there is nothing to show, as for a root
+    // without moves
+    if (display && move_fr[0][0] != END_OF_MOVES) make_display();
     if (gameinxmin > 0 || moves_inxmin > 0 || Fischerstartmin > 0) secprmove = 0;
     swhash = gem_swhash;
     full_evalu = gem_full_evalu;
