@@ -474,12 +474,16 @@ static bool everplay_next_game() {
 
 // The engine plays; in a series it goes on playing until the series ends.
 static Next engine_moves() {
+    // Everplay games over before their first move, one after the other: the
+    // series' start position has no game left, and the series ends.
+    int games_without_move = 0;
     for (;;) {
         // a position set up without a move is not searched
         if (game_over() == 1 || (set_up_position && root_list_empty())) {
             printf("\n");
             move_fr[0][0] = END_OF_MOVES;
             if (status != STATUS_EVERPLAY) return game_is_over(true);
+            if (++games_without_move > 1) keyboard_stop = 1;
             if (!everplay_next_game()) return Next::READ_ON;
             continue;
         }
@@ -494,9 +498,11 @@ static Next engine_moves() {
         if (root_list_empty()) {
             intern = static_cast<int8_t>(-intern);  // as between searches
             if (status != STATUS_EVERPLAY) return game_is_over(true);
+            if (++games_without_move > 1) keyboard_stop = 1;
             if (!everplay_next_game()) return Next::READ_ON;
             continue;
         }
+        games_without_move = 0;
         printf(" mline4");
         series_moves++;
         last_ply = 1;
