@@ -22,11 +22,11 @@
 #include "console/display.h"
 #include "engine/engine.h"
 #include "engine/protocol.h"
-#include "long_game.h"
-#include "search/driver.h"
 #include "engine/uci.h"
-#include "search/hash.h"
+#include "long_game.h"
 #include "pipe_client.h"
+#include "search/driver.h"
+#include "search/hash.h"
 #include "search_setup.h"
 #include "settings/settings.h"
 #include "timecontrol/clock.h"
@@ -48,9 +48,8 @@ Session run_session(const std::string& input,
     std::ofstream(d + "/in.txt") << input;
     std::ofstream(d + "/thessik.ini") << settings;
     // a bound for an engine that hangs
-    const std::string command =
-        "cd " + d + " && timeout " + std::to_string(bound) + " " + THESSIK_BINARY +
-        " < in.txt > out.txt 2>&1";
+    const std::string command = "cd " + d + " && timeout " + std::to_string(bound) + " " +
+                                THESSIK_BINARY + " < in.txt > out.txt 2>&1";
     const int raw = std::system(command.c_str());
     std::stringstream out, record;
     out << std::ifstream(d + "/out.txt").rdbuf();
@@ -74,7 +73,8 @@ std::vector<std::string> misread_lines(const std::string& output) {
     static const std::regex protocol(
         "(feature |move |pong |Illegal move|Error \\(|tellusererror |resign$|offer draw$|#|"
         "stat01: ).*");
-    static const std::regex thinking("-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( [a-h][1-8][a-h][1-8][qrbn]?)*");
+    static const std::regex thinking(
+        "-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( [a-h][1-8][a-h][1-8][qrbn]?)*");
     std::vector<std::string> misread;
     if (output.find("feature done=0\n") == std::string::npos) return {"<no feature done=0>"};
     std::istringstream in(output);
@@ -279,8 +279,8 @@ TEST(ProtocolSession, PositionLoadedInTheMenusIsPlayed) {
 TEST(ProtocolSession, AnalyzeEndsOnInputAndExitLeavesIt) {
     // "analyze" searches until input waits; "exit" leaves analysis mode and
     // "quit" ends the process, in analysis mode too.
-    for (const char* input : {"xboard\nprotover 2\nanalyze\nexit\nquit\n",
-                              "xboard\nprotover 2\nanalyze\nquit\n"})
+    for (const char* input :
+         {"xboard\nprotover 2\nanalyze\nexit\nquit\n", "xboard\nprotover 2\nanalyze\nquit\n"})
         EXPECT_EQ(run_session(input, "*brute_force_depth 2\n", 20).status, 0) << input;
 }
 
@@ -302,62 +302,79 @@ std::vector<std::vector<std::string>> analyses(const std::string& output) {
     return runs;
 }
 
-// Analysis follows the game: the moves made in force mode, a move during
-// the analysis, undo and new each start an analysis of the engine's board,
-// whose lines begin with a move of the side to move there; "." gets a
-// status line; its lines stream without "post". The analysis once searched the start position, White to
-// move, whatever had been played.
+// Analysis follows the game, with either search: the moves made in force
+// mode, a move during the analysis, undo and new each start an analysis of
+// the engine's board, whose lines begin with a move of the side to move
+// there; "." gets a status line; its lines stream without "post". The
+// analysis once searched the start position, White to move, whatever had
+// been played.
 TEST(ProtocolSession, AnalysisFollowsTheGame) {
-    const Session s = run_session(
-        "xboard\nprotover 2\nnew\nforce\ne2e4\ne7e5\ng1f3\nanalyze\nb8c6\nundo\n"
-        ".\nnew\nexit\nquit\n",
-        "*brute_force_depth 4\n", 60);
-    EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(misread_lines(s.output), std::vector<std::string>{});
-    const auto runs = analyses(s.output);
-    ASSERT_EQ(runs.size(), 4u) << s.output;
-    // the side to move by the rank the move starts from: Black's men stand
-    // on ranks 5, 7 and 8 there, White's on 1 to 4
-    const char* sides[] = {"578", "1234", "578", "12"};
-    for (size_t r = 0; r < runs.size(); r++)
-        for (const std::string& move : runs[r])
-            EXPECT_NE(strchr(sides[r], move[1]), nullptr) << "analysis " << r << ": " << move;
-    EXPECT_EQ(lines_with(s.output, "stat01: ").size(), 1u) << s.output;
-    EXPECT_EQ(lines_with(s.output, "move ").size(), 0u) << "an analysis plays no move";
+    for (const char* settings : {"*brute_force_depth 4\n", "*search_style 1\n"}) {
+        const Session s = run_session(
+            "xboard\nprotover 2\nnew\nforce\ne2e4\ne7e5\ng1f3\nanalyze\nb8c6\nundo\n"
+            ".\nnew\nexit\nquit\n",
+            settings, 60);
+        EXPECT_EQ(s.status, 0) << settings;
+        EXPECT_EQ(misread_lines(s.output), std::vector<std::string>{}) << settings;
+        const auto runs = analyses(s.output);
+        ASSERT_EQ(runs.size(), 4u) << settings << s.output;
+        // the side to move by the rank the move starts from: Black's men
+        // stand on ranks 5, 7 and 8 there, White's on 1 to 4
+        const char* sides[] = {"578", "1234", "578", "12"};
+        for (size_t r = 0; r < runs.size(); r++)
+            for (const std::string& move : runs[r])
+                EXPECT_NE(strchr(sides[r], move[1]), nullptr)
+                    << settings << "analysis " << r << ": " << move;
+        EXPECT_EQ(lines_with(s.output, "stat01: ").size(), 1u) << settings << s.output;
+        EXPECT_EQ(lines_with(s.output, "move ").size(), 0u) << "an analysis plays no move";
+    }
 }
 
-// A live front end on pipes: "." is answered while the analysis goes on,
-// and a move stops it at once and starts the analysis of the new position.
+// A live front end on pipes, with either search: "." is answered while the
+// analysis goes on (the status names a legal root move), and a move stops it
+// at once and starts the analysis of the new position.
 TEST(ProtocolSession, LiveAnalysisAnswersTheStatusAndRestartsOnAMove) {
-    Client c;
-    start(c, "");
-    send(c, "xboard\nprotover 2\nnew\nforce\ne2e4\nanalyze");
-    ASSERT_NE(wait_for(c, "5 "), "");  // a thinking line of depth 5
-    send(c, ".");
-    ASSERT_NE(wait_for(c, "stat01: "), "");
-    const size_t after_status = c.next;
-    ASSERT_NE(wait_for(c, "6 "), "");  // the same analysis, deeper
-    for (const std::string& line : lines_since(c, after_status))
-        EXPECT_NE(line.rfind("1 ", 0), 0u) << "restarted after the status line: " << line;
-    send(c, "e7e5");
-    // the new analysis begins at depth 1 with a move of White
-    const std::string first = wait_for(c, "1 ");
-    int depth = 0, score = 0, time = 0, nodes = 0;
-    char move[8] = "";
-    ASSERT_EQ(sscanf(first.c_str(), "%d %d %d %d %7s", &depth, &score, &time, &nodes, move), 5)
-        << first;
-    EXPECT_NE(strchr("1234", move[1]), nullptr) << first;
-    for (const std::string& line : c.lines)
-        EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << "an analysis plays no move";
-    EXPECT_EQ(finish(c), 0);
+    for (const char* settings : {"", "*search_style 1\n"}) {
+        SCOPED_TRACE(settings);
+        Client c;
+        start(c, settings);
+        send(c, "xboard\nprotover 2\nnew\nforce\ne2e4\nanalyze");
+        ASSERT_NE(wait_for(c, "5 "), "");  // a thinking line of depth 5
+        send(c, ".");
+        const std::string status = wait_for(c, "stat01: ");
+        ASSERT_NE(status, "");
+        int used = 0, nodes = 0, depth = 0, left = -1, total = 0;
+        char root_move[8] = "";
+        ASSERT_EQ(sscanf(status.c_str(), "stat01: %d %d %d %d %d %7s", &used, &nodes, &depth, &left,
+                         &total, root_move),
+                  6)
+            << status;
+        EXPECT_EQ(total, 20) << status;  // Black's moves after e2e4
+        EXPECT_TRUE(left >= 0 && left < total) << status;
+        EXPECT_NE(strchr("78", root_move[1]), nullptr) << status;
+        const size_t after_status = c.next;
+        ASSERT_NE(wait_for(c, std::to_string(depth + 1) + " "), "");  // the same analysis, deeper
+        for (const std::string& line : lines_since(c, after_status))
+            EXPECT_NE(line.rfind("1 ", 0), 0u) << "restarted after the status line: " << line;
+        send(c, "e7e5");
+        // the new analysis begins at depth 1 with a move of White
+        const std::string first = wait_for(c, "1 ");
+        int score = 0, time = 0;
+        char move[8] = "";
+        ASSERT_EQ(sscanf(first.c_str(), "%d %d %d %d %7s", &depth, &score, &time, &nodes, move), 5)
+            << first;
+        EXPECT_NE(strchr("1234", move[1]), nullptr) << first;
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << "an analysis plays no move";
+        EXPECT_EQ(finish(c), 0);
+    }
 }
 
 // Leaving analysis puts the playing level back: after "sd 4" the analysis
 // level (depth 48, no clock) stayed in force and "go" never returned.
 TEST(ProtocolSession, ExitFromAnalysisRestoresThePlayingLevel) {
-    const Session s =
-        run_session("xboard\nprotover 2\nnew\nsd 4\nanalyze\nexit\ngo\nquit\n",
-                    "*brute_force_depth 4\n", 30);
+    const Session s = run_session("xboard\nprotover 2\nnew\nsd 4\nanalyze\nexit\ngo\nquit\n",
+                                  "*brute_force_depth 4\n", 30);
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(lines_with(s.output, "move ").size(), 1u) << s.output;
 }
@@ -368,9 +385,9 @@ TEST(ProtocolSession, ExitFromAnalysisRestoresThePlayingLevel) {
 TEST(ProtocolSession, AnalysisOfAFinishedPositionWaitsForInput) {
     for (const char* position : {"k7/8/8/8/8/8/8/7K b - - 0 1", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1",
                                  "k7/8/1Q6/8/8/8/8/7K b - - 0 1"}) {
-        const Session s = run_session(std::string("xboard\nprotover 2\nanalyze\nsetboard ") +
-                                          position + "\nexit\nquit\n",
-                                      "*brute_force_depth 2\n", 20);
+        const Session s = run_session(
+            std::string("xboard\nprotover 2\nanalyze\nsetboard ") + position + "\nexit\nquit\n",
+            "*brute_force_depth 2\n", 20);
         EXPECT_EQ(s.status, 0) << position;
         EXPECT_EQ(s.output.find("game is over"), std::string::npos) << position;
         EXPECT_LT(s.output.size(), 20000u) << position;
@@ -801,12 +818,14 @@ TEST_F(LevelTest, LevelCommandsSetTheirLevels) {
 
 // The values of the search settings, to compare two of them.
 std::vector<double> fields(const SearchSettings& s) {
-    return {double(s.check_search), double(s.mate_search),   double(s.iterativ),
-            double(s.info_out),     double(s.mateinx),       double(s.swhash),
-            double(s.sel_delay0),   double(s.gameinxmin),    double(s.moves_inxmin),
-            double(s.min_forxmoves), double(s.Fischerstartmin), double(s.Fischersecmove),
-            double(s.seconds_per_move), s.secprmove,          double(s.last_iteration),
-            double(s.ant_sel_ply)};
+    return {double(s.check_search),     double(s.mate_search),
+            double(s.iterativ),         double(s.info_out),
+            double(s.mateinx),          double(s.swhash),
+            double(s.sel_delay0),       double(s.gameinxmin),
+            double(s.moves_inxmin),     double(s.min_forxmoves),
+            double(s.Fischerstartmin),  double(s.Fischersecmove),
+            double(s.seconds_per_move), s.secprmove,
+            double(s.last_iteration),   double(s.ant_sel_ply)};
 }
 
 // Every variable analysis mode changes is back at its playing value after

@@ -409,8 +409,14 @@ static PlayingLevel playing_level;
 
 void command_analyze() {
     if (analyze_on) return;  // the next cycle analyses the position again
-    playing_level = {save_search_settings(), max_time,     max_depth,  score_previous_move,
-                     exitsolfound,           printpreval,  printhash,  discztrace,
+    playing_level = {save_search_settings(),
+                     max_time,
+                     max_depth,
+                     score_previous_move,
+                     exitsolfound,
+                     printpreval,
+                     printhash,
+                     discztrace,
                      filztrace};
     clear_levels();
     max_time = 1000000;
@@ -460,16 +466,19 @@ bool analysis_search() {
 }
 
 void print_analysis_status() {
-    const int32_t used = static_cast<int32_t>(henttid() - timemovestart);
     const int total = mobilitet[0] > 0 ? mobilitet[0] : 0;
     int at = move_pointer[0] < total ? move_pointer[0] : total - 1;
     if (at < 0) at = 0;
+    print_analysis_line(henttid() - timemovestart, tv_nodes, it_out, total - at - 1, total,
+                        total > 0 ? move_fr[0][at] : 0, total > 0 ? move_to[0][at] : 0);
+}
+
+void print_analysis_line(double used_cs, double nodes, int depth, int left, int total, int8_t from,
+                         int8_t to) {
     char move[8] = "";
     if (total > 0) {
-        int8_t to = move_to[0][at];
         int8_t step, man;
         char promotion = 0;
-        const int8_t from = move_fr[0][at];
         if (to > H8 && unpack_promotion(to, step, man)) {
             to = static_cast<int8_t>(from + wh_bl * step);
             promotion = static_cast<char>(men_letter[man] | 0x20);
@@ -477,8 +486,8 @@ void print_analysis_status() {
         snprintf(move, sizeof move, "%c%c%c%c%c", file_letter(from), rank_digit(from),
                  file_letter(to), rank_digit(to), promotion);
     }
-    printf("stat01: %d %.0f %d %d %d %s\n", used, tv_nodes, it_out, total - at - 1, total,
-           move);
+    printf("stat01: %d %.0f %d %d %d %s\n", static_cast<int32_t>(used_cs), nodes, depth, left,
+           total, move);
 }
 
 // ---- variants ----------------------------------------------------------------------
@@ -573,7 +582,8 @@ void select_settings_variant() {
 // orthodox game chosen by that name is told its board too.
 static void tell_xboard(const ProtocolVariant& v, bool as_fairy) {
     const char* parent = v.xboard_parent;
-    if (parent == nullptr && as_fairy && &v == &protocol_variants[PROTOCOL_NORMAL]) parent = "fairy";
+    if (parent == nullptr && as_fairy && &v == &protocol_variants[PROTOCOL_NORMAL])
+        parent = "fairy";
     if (parent == nullptr) return;
     printf("\nsetup (%s) 8x8+0_%s %s\n", XBOARD_PIECE_LETTERS, parent, XBOARD_START_FEN);
     for (const char* piece : v.xboard_pieces)
@@ -590,8 +600,9 @@ bool command_variant(const char* args) {
     new_game();
     intern = -1;
     if (xboard)
-        tell_xboard(index == PROTOCOL_FAIRY ? requested_protocol_variant() : protocol_variants[index],
-                    index == PROTOCOL_FAIRY);
+        tell_xboard(
+            index == PROTOCOL_FAIRY ? requested_protocol_variant() : protocol_variants[index],
+            index == PROTOCOL_FAIRY);
     return true;
 }
 
@@ -828,8 +839,8 @@ void post_thinking_line() {
     char pv[512];
     root_line_text(root_line, intern, false, pv, sizeof pv);
     output_end_line();
-    printf("%d %d %.0f %.0f %s\n", root_line.depth > 0 ? root_line.depth : 1,
-           thinking_score(score), henttid() - timemovestart, tv_nodes, pv);
+    printf("%d %d %.0f %.0f %s\n", root_line.depth > 0 ? root_line.depth : 1, thinking_score(score),
+           henttid() - timemovestart, tv_nodes, pv);
 }
 
 void print_thinking_kibitz() {

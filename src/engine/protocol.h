@@ -53,6 +53,10 @@ bool analysis_search();
 // The status line "." asks for during an analysis: time, nodes, depth,
 // root moves left and in all, the root move being searched.
 void print_analysis_status();
+// The same line from given figures (a search that keeps its own root list):
+// the time in centiseconds, the root move in the engine's coding.
+void print_analysis_line(double used_cs, double nodes, int depth, int left, int total, int8_t from,
+                         int8_t to);
 // "variant NAME": the variant of this and every following game, chosen
 // as its settings key chooses it; a name xboard does not know gets the lines
 // that tell xboard its board and pieces. False for a name not announced.

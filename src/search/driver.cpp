@@ -28,8 +28,8 @@
 #include "ordering/preeval.h"
 #include "search/hash.h"
 #include "search/history.h"
-#include "search/pv.h"
 #include "search/make_move.h"
+#include "search/pv.h"
 #include "search/search.h"
 #include "search/unmake.h"
 #include "settings/settings.h"
@@ -759,9 +759,9 @@ void computer_and_display() {
     // A game's search, by either search, asks the opening book first.
     const bool book_asked = book_may_answer();
     if (book_asked && set_up_search() && book_move_for_search()) return finish(true);
-    // The strong search, when chosen, plays the game's moves; the command
-    // loop's one-ply listing and analysis stay with this search.
-    if (search_style == SEARCH_STRONG && dummy_search != 1 && analyze_on == 0) {
+    // The strong search, when chosen, plays and analyses; the command loop's
+    // one-ply listing stays with this search.
+    if (search_style == SEARCH_STRONG && dummy_search != 1) {
         gem_swhash = swhash;
         gem_full_evalu = full_evalu;
         if (!book_asked) print_everplay_score();  // the book's set-up printed it

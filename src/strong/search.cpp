@@ -59,6 +59,11 @@ static double hard_cs;           // the time it may never pass, -1 none
 static double next_poll_nodes;   // node count of the next look at clock and input
 static int8_t root_fr, root_to;  // best root move so far
 static int32_t root_score;
+static int8_t root_list_fr[MOVE_ROW], root_list_to[MOVE_ROW];
+static int root_list_count;
+static int root_depth;                   // the iteration in progress
+static int root_moves_searched;          // root moves begun in this iteration
+static int8_t root_now_fr, root_now_to;  // the root move being searched
 
 // Triangular principal-variation table.
 static int8_t pv_fr[MAXPLY][MAXPLY], pv_to[MAXPLY][MAXPLY];
@@ -87,8 +92,15 @@ static void poll() {
     if (xboard != 0 && !uci_mode && dummy_search != 1 && analyze_on == 1) {
         // an analysis answers "." and ends on any other line, which the
         // command loop then answers (a move starts a new analysis)
-        while (take_waiting_line(".")) print_analysis_status();
-        if (front_end_input() != FrontEndInput::NONE) stopped = true;
+        while (take_waiting_line("."))
+            print_analysis_line(used, strong_nodes, root_depth,
+                                root_list_count - root_moves_searched, root_list_count, root_now_fr,
+                                root_now_to);
+        // (input from a file is not live: it waits whenever it is not at its end)
+        if (front_end_input() != FrontEndInput::NONE || bioskey() != 0) {
+            stopped = true;
+            keyboard_stop = 1;  // the analysis goes on once the line is answered
+        }
     } else if (xboard != 0 && !uci_mode && dummy_search != 1) {
         const FrontEndInput waiting = front_end_input();
         if (waiting == FrontEndInput::QUIT && analyze_on == 0) quit_program(0);
@@ -477,6 +489,11 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
         bool gives_check;
         if (!make_legal(from, to, gives_check)) continue;
         legal++;
+        if (root) {
+            root_moves_searched = legal;
+            root_now_fr = from;
+            root_now_to = to;
+        }
 
         if (quiet_move && quiets < MOVE_ROW) {
             quiet_fr[quiets] = from;
@@ -542,9 +559,6 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
 
 // ---- the root -------------------------------------------------------------------
 
-static int8_t root_list_fr[MOVE_ROW], root_list_to[MOVE_ROW];
-static int root_list_count;
-
 // The legal moves of the root, kept for the engine's root list.
 static void list_root_moves() {
     Picker& pk = strong_pickers[0];
@@ -603,7 +617,8 @@ static void print_thinking(int depth, int32_t score) {
         uci_info_line();
         return;
     }
-    if (xboard == 0 || show_pv == 0 || dummy_search == 1) return;
+    // an analysis always shows its lines
+    if (xboard == 0 || (show_pv == 0 && analyze_on == 0) || dummy_search == 1) return;
     printf("%d %d %.0f %.0f", depth, score, used, strong_nodes);
     for (int k = 0; k < strong_pv_length; k++) {
         const int8_t f = strong_pv_fr[k], t = strong_pv_to[k];
@@ -654,6 +669,7 @@ void strong_search() {
     optimum_cs = secprmove > 0 ? secprmove * 100 / 1.7 : -1;
     hard_cs = hard_time_limit_cs();
     stopped = false;
+    keyboard_stop = 0;
     strong_nodes = 0;
     next_poll_nodes = POLL_NODES;
     strong_depth = 0;
@@ -677,14 +693,16 @@ void strong_search() {
         publish_root_list();
         return;
     }
-    root_fr = root_list_fr[0];
-    root_to = root_list_to[0];
+    root_fr = root_now_fr = root_list_fr[0];
+    root_to = root_now_to = root_list_to[0];
     root_score = 0;
 
     int depth_limit = last_iteration < 1 ? 1 : last_iteration;
     if (depth_limit > STRONG_MAX_DEPTH) depth_limit = STRONG_MAX_DEPTH;
     int32_t last = 0;
     for (int depth = 1; depth <= depth_limit; depth++) {
+        root_depth = depth;
+        root_moves_searched = 0;
         const int32_t score = search_root(depth, last, in_check);
         if (stopped) break;
         last = score;
