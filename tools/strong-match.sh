@@ -11,6 +11,11 @@
 # CONTROL is passed to xboard, e.g. "-mps 40 -tc 0:20" or "-st 0:01".
 # Prints the score of FIRST with its Elo and error bar, the faults seen
 # (illegal moves, time losses, crashes) and the folder with every PGN.
+#
+# OPENINGS: the FEN file to play from (default tools/match/openings.fen;
+# tools/match/openings-100.fen has enough lines for 200 games).
+# SPRT="ELO0 ELO1": also the sequential test of FIRST's gain on the game
+# pairs; the match stops once it accepts either bound.
 set -euo pipefail
 games=${1:?games}
 parallel=${2:?parallel}
@@ -19,7 +24,8 @@ first=${4:?first engine}
 second=${5:?second engine}
 shift 5
 root=$(cd "$(dirname "$0")/.." && pwd)
-openings=$root/tools/match/openings.fen
+openings=${OPENINGS:-$root/tools/match/openings.fen}
+sprt=${SPRT:-}
 work=$(mktemp -d /tmp/strong-match-XXXXXX)
 export PATH="$PATH:/usr/games"
 
@@ -41,6 +47,10 @@ engine_setup() {
 
 count=$(grep -c . "$openings")
 per_slot=$(((games / 2 + parallel - 1) / parallel))
+# every slot is one process group, the one its timeout makes, so that an
+# early stop ends the slot's xboard, X server and engines together
+set -m
+slots=()
 for ((s = 0; s < parallel; s++)); do
     slot=$work/slot$s
     mkdir -p "$slot"
@@ -53,14 +63,30 @@ for ((s = 0; s < parallel; s++)); do
     engine_setup "$second" "$slot/second"
     scmd=$cmd
     # shellcheck disable=SC2086
-    (cd "$slot" && HOME=$slot timeout 7200 xvfb-run -a xboard -noGUI -matchGames $((2 * per_slot)) \
+    (cd "$slot" && export HOME=$slot && exec timeout 7200 xvfb-run -a xboard -noGUI -matchGames $((2 * per_slot)) \
         -fcp "$fcmd" -fd "$slot/first" -scp "$scmd" -sd "$slot/second" \
         -loadPositionFile "$slot/openings.fen" -loadPositionIndex -2 \
         $control -autoCallFlag true -testClaims true -xponder -matchPause 500 \
         -saveGameFile "$slot/games.pgn" -debug -nameOfDebugFile "$slot/debug.log" \
         -engineDebugOutput 1 -xexit -saveSettingsOnExit false -soundMove "" "$@" \
         >"$slot/xboard.out" 2>&1) &
+    slots+=($!)
 done
-wait
+set +m  # the groups stay; no job reports on the terminal
+score=(python3 "$root/tools/match/score.py")
+# shellcheck disable=SC2206
+[[ -n $sprt ]] && score+=(--sprt $sprt)
+if [[ -n $sprt ]]; then
+    while jobs -r | grep -q .; do
+        sleep 20
+        verdict=$("${score[@]}" --status "$work"/slot*/games.pgn 2>/dev/null | tail -1)
+        if [[ $verdict == H0 || $verdict == H1 ]]; then
+            echo "SPRT accepts $verdict: stopping the match"
+            for pid in "${slots[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
+            break
+        fi
+    done
+fi
+wait || true
 echo "games in $work"
-python3 "$root/tools/match/score.py" "$work"/slot*/games.pgn
+"${score[@]}" "$work"/slot*/games.pgn
