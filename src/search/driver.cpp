@@ -560,6 +560,21 @@ static int first_legal_root_move() {
     return -1;
 }
 
+// The first legal root move becomes the best move; without one the root
+// list is emptied (no move to play or to look up: the game is over).
+// False when there is none.
+static bool best_move_first_legal() {
+    const int k = first_legal_root_move();
+    if (k < 0) {
+        move_fr[0][0] = best_move_fr[0] = best_move_to[0] = END_OF_MOVES;
+        mobilitet[0] = realmoves[0] = 0;
+        return false;
+    }
+    best_move_fr[0] = move_fr[0][k];
+    best_move_to[0] = move_to[0][k];
+    return true;
+}
+
 // The hard time limit is reached: every move on the stack is taken back
 // (nothing half-searched goes into the table) and the root is closed with
 // the best move found so far. Before any root move has its score (a search
@@ -576,14 +591,7 @@ static Walk abandon_search() {
     swhash = keep_swhash;
     time_stop = 1;
     if (!root_has_score() && move_fr[0][0] != END_OF_MOVES) {
-        const int k = first_legal_root_move();
-        if (k < 0) {
-            // no move to play or to look up: the game is over
-            move_fr[0][0] = best_move_fr[0] = best_move_to[0] = END_OF_MOVES;
-            mobilitet[0] = realmoves[0] = 0;
-        } else {
-            best_move_fr[0] = move_fr[0][k];
-            best_move_to[0] = move_to[0][k];
+        if (best_move_first_legal()) {
             most_recent_best_score = 0;
             pv_root_single(best_move_fr[0], best_move_to[0], 0, 0);  // no depth, no score
         }
@@ -726,17 +734,7 @@ static void keep_legal_best_move() {
     const bool illegal = make2_move_status == 1;
     undonr = 10;
     undo_move();
-    if (illegal) {
-        const int k = first_legal_root_move();
-        if (k < 0) {
-            // no move to play or to look up: the game is over
-            move_fr[0][0] = best_move_fr[0] = best_move_to[0] = END_OF_MOVES;
-            mobilitet[0] = realmoves[0] = 0;
-        } else {
-            best_move_fr[0] = move_fr[0][k];
-            best_move_to[0] = move_to[0][k];
-        }
-    }
+    if (illegal) best_move_first_legal();
     move_pointer[0] = pointer;
     swhash = keep_swhash;
     tv_nodes = nodes;
