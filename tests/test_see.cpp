@@ -107,6 +107,33 @@ TEST_F(SeeTest, DuringATrialOnlyTheBoardIsAsked) {
     EXPECT_EQ(find_SEE_value(25), 250);  // a king hit by a pawn answers 250
 }
 
+// Within an ordering pass the exchange evaluation keeps sets of the riders'
+// and knights' squares, brought up to date for the moved man: every answer
+// must equal that of the plain board walk after the pass.
+TEST_F(SeeTest, AnOpenPassAnswersAsTheBoardWalk) {
+    const struct {
+        const char* position;
+        int8_t from, to, square;
+        int32_t loss;
+    } cases[] = {
+        {"k7/8/8/4r3/8/8/8/K2R4/w", 24, 25, 65, 505},    // a rook arrives on the file
+        {"k7/8/8/4r3/8/8/8/K4Q2/w", 26, 38, 65, 505},    // a queen arrives on the diagonal
+        {"k7/8/8/4r3/8/8/8/K5N1/w", 27, 46, 65, 505},    // a knight arrives a leap away
+        {"k7/8/8/4r3/8/5N2/8/K7/w", 46, 27, 65, 0},      // the knight leaves
+        {"k7/8/8/3pr3/8/8/8/K2RR3/w", 24, 35, 65, 505},  // a rook forms a battery
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        see_pass_open();
+        trial(c.from, c.to);
+        see_man_moved(c.from, c.to);
+        const int32_t in_pass = find_SEE_value(c.square);
+        see_pass_close();
+        EXPECT_EQ(in_pass, find_SEE_value(c.square)) << c.position;
+        EXPECT_EQ(in_pass, c.loss) << c.position;
+    }
+}
+
 TEST_F(SeeTest, StartThreats) {
     load("4k3/8/8/2q5/8/4N3/3P4/4K3/w");  // knight attacked by the queen, defended by a pawn
     w_find_start_SEE(45);

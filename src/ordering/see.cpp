@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "board/board.h"
 #include "board/variants.h"
@@ -47,12 +48,15 @@ namespace {
 // lists only.
 struct Attackers {
     int32_t v[SEE_LISTS][SEE_LIST_SIZE];
-    int n[SEE_LISTS];
-    int front[SEE_LISTS];
+    int8_t n[SEE_LISTS];
+    int8_t front[SEE_LISTS];
     uint32_t live;
 
     void add(int list, int8_t code) {
-        if (n[list] < SEE_LIST_SIZE) v[list][n[list]++] = signed_value(code);
+        if (n[list] < SEE_LIST_SIZE) {
+            v[list][n[list]++] = signed_value(code);
+            live |= 1u << list;
+        }
     }
     bool available(int list) const { return (live >> list) & 1u; }
     int32_t at_front(int list) const { return v[list][front[list]]; }
@@ -110,6 +114,23 @@ constexpr KnightLeaps KNIGHT_LEAPS{};
 bool knights_kept;              // a pass is open and the knight leaps are orthodox
 uint64_t knights_base[2];       // white, black knights on the node's board
 int8_t moved_from, moved_to;    // the man moved on the board now (0: none)
+uint64_t knights_now[2];        // the knights on the board now
+
+// The men that can act along a line from afar, of either colour: queens and
+// rooks (straight), queens and bishops (diagonal). With a pass open a line
+// walk that meets none of them can add only the man next to the square.
+// Outside a pass (and where the lists disagree with the board) the sets hold
+// every square, so that each line is walked.
+bool lines_kept;                         // the node's sets are known
+uint64_t lines_base[2];                  // straight, diagonal riders on the node's board
+uint64_t lines_now[2] = {~0ull, ~0ull};  // the same on the board now
+bool now_stale;                          // a man has moved since the sets were brought up to date
+
+// Which of the riders' sets (straight 1, diagonal 2) a code belongs to.
+int rider_sets(int8_t code) {
+    const int k = std::abs(code);
+    return k == QUEEN ? 3 : k == ROOK ? 1 : k == BISHOP ? 2 : 0;
+}
 
 // The orthodox line steps, in shatranj as well, where the bishop's
 // descriptor holds the alfil's two-square leaps: lists 0..3 straight,
@@ -117,11 +138,35 @@ int8_t moved_from, moved_to;    // the man moved on the board now (0: none)
 constexpr int LINE_STEPS[8] = {nc_rook[1],   nc_rook[2],   nc_rook[3],   nc_rook[4],
                                nc_bishop[1], nc_bishop[2], nc_bishop[3], nc_bishop[4]};
 
-template <bool STRAIGHT>
-inline void collect_line(int8_t s, int list, Attackers& a) {
-    const int d = LINE_STEPS[list];
+// The board squares along each line step from each square, up to the edge.
+struct LineRays {
+    uint64_t from[120][8];
+    constexpr LineRays() : from{} {
+        for (int s = 0; s < 120; s++)
+            for (int list = 0; list < 8; list++) {
+                from[s][list] = 0;
+                if (BOARD_BITS.bit[s] < 0) continue;
+                for (int t = s + LINE_STEPS[list]; t >= 0 && t < 120 && BOARD_BITS.bit[t] >= 0;
+                     t += LINE_STEPS[list])
+                    from[s][list] |= square_bit(t);
+            }
+    }
+};
+constexpr LineRays LINE_RAYS{};
+
+template <int LIST>
+inline void collect_line(int8_t s, Attackers& a) {
+    constexpr bool STRAIGHT = LIST < 4;
+    constexpr int d = LINE_STEPS[LIST];
+    constexpr int list = LIST;
     int t = s + d;
     int8_t c = sq[t];
+    if ((LINE_RAYS.from[s][LIST] & lines_now[STRAIGHT ? 0 : 1]) == 0) {
+        // no rider on the line: a king or a pawn next to s is all it holds
+        const bool pawn_takes = !STRAIGHT && c == (d < 0 ? PAWN : -PAWN);
+        if (c == KING || c == -KING || pawn_takes) a.add(list, c);
+        return;
+    }
     if (c != EMPTY) {
         // the square next to s: a king takes from there only, a pawn only
         // from there and only towards s; either stops the line
@@ -154,24 +199,45 @@ inline void collect_line(int8_t s, int list, Attackers& a) {
     }
 }
 
+// The sets of the board now, from the node's sets and the moved man.
+void refresh_sets() {
+    now_stale = false;
+    knights_now[0] = knights_base[0];
+    knights_now[1] = knights_base[1];
+    lines_now[0] = lines_kept ? lines_base[0] : ~0ull;
+    lines_now[1] = lines_kept ? lines_base[1] : ~0ull;
+    if (moved_from == 0) return;
+    const uint64_t changed = square_bit(moved_from) | square_bit(moved_to);
+    const uint64_t arrived = square_bit(moved_to);
+    for (uint64_t* set : {&knights_now[0], &knights_now[1], &lines_now[0], &lines_now[1]})
+        *set &= ~changed;
+    const int8_t man = sq[moved_to];
+    if (man == KNIGHT) knights_now[0] |= arrived;
+    if (man == -KNIGHT) knights_now[1] |= arrived;
+    const int sets = rider_sets(man);
+    if (sets & 1) lines_now[0] |= arrived;
+    if (sets & 2) lines_now[1] |= arrived;
+    if (!lines_kept) lines_now[0] = lines_now[1] = ~0ull;
+}
+
 void collect_attackers(int8_t s, Attackers& a) {
+    if (now_stale) refresh_sets();
     memset(a.n, 0, sizeof a.n);
     memset(a.front, 0, sizeof a.front);
-    for (int list = 0; list < 4; list++) collect_line<true>(s, list, a);
-    for (int list = 4; list < 8; list++) collect_line<false>(s, list, a);
+    a.live = 0;
+    collect_line<0>(s, a);
+    collect_line<1>(s, a);
+    collect_line<2>(s, a);
+    collect_line<3>(s, a);
+    collect_line<4>(s, a);
+    collect_line<5>(s, a);
+    collect_line<6>(s, a);
+    collect_line<7>(s, a);
     if (knights_kept) {
         // every knight of one list has the same value: their number is enough
         const uint64_t leaps = KNIGHT_LEAPS.from[s];
-        uint64_t white = knights_base[0], black = knights_base[1];
-        if (moved_from != 0) {
-            const uint64_t changed = square_bit(moved_from) | square_bit(moved_to);
-            white &= ~changed;
-            black &= ~changed;
-            if (sq[moved_to] == KNIGHT) white |= square_bit(moved_to);
-            if (sq[moved_to] == -KNIGHT) black |= square_bit(moved_to);
-        }
-        for (uint64_t b = leaps & white; b != 0; b &= b - 1) a.add(WHITE_KNIGHTS, KNIGHT);
-        for (uint64_t b = leaps & black; b != 0; b &= b - 1) a.add(BLACK_KNIGHTS, -KNIGHT);
+        for (uint64_t b = leaps & knights_now[0]; b != 0; b &= b - 1) a.add(WHITE_KNIGHTS, KNIGHT);
+        for (uint64_t b = leaps & knights_now[1]; b != 0; b &= b - 1) a.add(BLACK_KNIGHTS, -KNIGHT);
     } else {
         for (int i = 1; knight[i] != DESC_END; i++) {
             const int t = s + knight[i];
@@ -180,9 +246,6 @@ void collect_attackers(int8_t s, Attackers& a) {
             if (sq[t] == -KNIGHT) a.add(BLACK_KNIGHTS, -KNIGHT);
         }
     }
-    a.live = 0;
-    for (int list = 0; list < SEE_LISTS; list++)
-        if (a.n[list] > 0) a.live |= 1u << list;
 }
 
 // The least valuable available attacker of each colour (knights first, a
@@ -286,10 +349,9 @@ static int32_t full_SEE(int8_t s) {
     }
 }
 
-// The knights' sets from their piece lists; a list that disagrees with the
-// board leaves the pass to the board itself.
-static bool knight_set(const int8_t* list, int8_t code, uint64_t& set) {
-    set = 0;
+// Adds the squares of a piece list to `set`; false when the list disagrees
+// with the board, which leaves the pass to the board itself.
+static bool add_list_squares(const int8_t* list, int8_t code, uint64_t& set) {
     for (int i = 0; i < PILI_MAX_MEN && list[i] != 0; i++) {
         if (sq[list[i]] != code) return false;
         set |= square_bit(list[i]);
@@ -299,19 +361,34 @@ static bool knight_set(const int8_t* list, int8_t code, uint64_t& set) {
 
 void see_pass_open() {
     moved_from = moved_to = 0;
+    knights_base[0] = knights_base[1] = 0;
     knights_kept = memcmp(knight, nc_knight, sizeof nc_knight) == 0 &&
-                   knight_set(piliwn, KNIGHT, knights_base[0]) &&
-                   knight_set(pilibn, -KNIGHT, knights_base[1]);
+                   add_list_squares(piliwn, KNIGHT, knights_base[0]) &&
+                   add_list_squares(pilibn, -KNIGHT, knights_base[1]);
+    uint64_t queens = 0;
+    lines_base[0] = lines_base[1] = 0;
+    lines_kept = add_list_squares(piliwr, ROOK, lines_base[0]) &&
+                 add_list_squares(pilibr, -ROOK, lines_base[0]) &&
+                 add_list_squares(piliwb, BISHOP, lines_base[1]) &&
+                 add_list_squares(pilibb, -BISHOP, lines_base[1]) &&
+                 add_list_squares(piliwq, QUEEN, queens) &&
+                 add_list_squares(pilibq, -QUEEN, queens);
+    lines_base[0] |= queens;
+    lines_base[1] |= queens;
+    now_stale = true;
 }
 
 void see_pass_close() {
-    knights_kept = false;
+    knights_kept = lines_kept = false;
     moved_from = moved_to = 0;
+    lines_now[0] = lines_now[1] = ~0ull;
+    now_stale = false;
 }
 
 void see_man_moved(int8_t from, int8_t to) {
     moved_from = from;
     moved_to = to;
+    now_stale = true;
 }
 
 int32_t find_SEE_value(int8_t s) {
