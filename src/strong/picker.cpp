@@ -71,16 +71,28 @@ int32_t exchange_value(int8_t from, int8_t to) {
 
 void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_only) {
     pk.count = 0;
-    for (int i = 0; move_fr[ply][i] != END_OF_MOVES; i++) {
-        const int8_t f = move_fr[ply][i], t = move_to[ply][i];
-        if (is_castling(f, t) && castling_through_attack(f, t)) continue;
-        int8_t promoted;
-        const int8_t target = real_target(f, t, promoted);
-        const bool capture =
-            is_man(sq[target]) ||
-            (std::abs(sq[f]) == PAWN && std::abs(target - f) != 10 && std::abs(target - f) != 20);
-        const bool tactical = capture || promoted != 0;
-        if (captures_only && !tactical) continue;
+    const int8_t* const fr_row = move_fr[ply];
+    const int8_t* const to_row = move_to[ply];
+    const int8_t own_king = static_cast<int8_t>(wh_bl * KING);
+    for (int i = 0; fr_row[i] != END_OF_MOVES; i++) {
+        const int8_t f = fr_row[i], t = to_row[i];
+        const int8_t mover = sq[f];
+        bool tactical, capture;
+        int8_t promoted = 0;
+        if (t <= H8) {
+            // a pawn's diagonal step onto an empty square takes en passant
+            capture = is_man(sq[t]) || ((mover == PAWN || mover == -PAWN) && (t - f) % 10 != 0);
+            tactical = capture;
+            if (!tactical) {
+                if (captures_only) continue;
+                if (mover == own_king && is_castling(f, t) && castling_through_attack(f, t))
+                    continue;
+            }
+        } else {
+            const int8_t target = real_target(f, t, promoted);
+            capture = is_man(sq[target]) || (target - f) % 10 != 0;
+            tactical = true;
+        }
         const int n = pk.count++;
         pk.fr[n] = f;
         pk.to[n] = t;
