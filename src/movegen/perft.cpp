@@ -11,8 +11,7 @@
 // What taking a move back needs.
 static BoardUndo undo_stack[MAXPLY];
 
-// Castling rights lost by a move from `from` to `to`.
-static void clear_castle_flags(PlyRecord& r, int from, int to, int8_t piece) {
+void clear_castle_flags(PlyRecord& r, int from, int to, int8_t piece) {
     if (from == 25 || from == 28 || to == 28) r.castle_w_short = 0;
     if (from == 21 || from == 25 || to == 21) r.castle_w_long = 0;
     if (from == 95 || from == 98 || to == 98) r.castle_b_short = 0;

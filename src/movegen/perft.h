@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "board/board.h"
+
 // ---- types ---------------------------------------------------------------
 
 // What a move changed on the board, for its take-back.
@@ -21,6 +23,10 @@ struct BoardUndo {
 };
 
 // ---- functions -----------------------------------------------------------
+
+// Clears in `r` the castling rights that a move from `from` to `to` of the
+// man `piece` takes away (also the strong search's make uses it).
+void clear_castle_flags(PlyRecord& r, int from, int to, int8_t piece);
 
 // Takes back the board part of a move (men, piece lists, the rook of
 // castling), then the ply and the side to move.

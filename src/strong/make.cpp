@@ -2,24 +2,10 @@
 #include "strong/make.h"
 
 #include "board/board.h"
-#include "board/variants.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
 
 BoardUndo strong_undo[MAXPLY];
-
-// Castling rights lost by a move from `from` to `to`.
-static void clear_castle_flags(PlyRecord& r, int from, int to, int8_t piece) {
-    if (from == 25 || from == 28 || to == 28) r.castle_w_short = 0;
-    if (from == 21 || from == 25 || to == 21) r.castle_w_long = 0;
-    if (from == 95 || from == 98 || to == 98) r.castle_b_short = 0;
-    if (from == 91 || from == 95 || to == 91) r.castle_b_long = 0;
-    if (chess_variant == VARIANT_WILDCASTLE) {
-        // A king that leaves the d-file has moved: both its rights go.
-        if (from == 24 && piece == KING) r.castle_w_short = r.castle_w_long = 0;
-        if (from == 94 && piece == -KING) r.castle_b_short = r.castle_b_long = 0;
-    }
-}
 
 // The byte counter stops well above the hundred half-moves that end a game.
 static int8_t next_fifty(int8_t count) {
