@@ -414,6 +414,20 @@ TEST(ProtocolSession, ConsoleGoAndSelfplay) {
     EXPECT_NE(s.output.find("\n Oh, the game is over...   "), std::string::npos);
 }
 
+// A search that starts at its last depth and finds the stop key waiting
+// ends before any root move has its score: it plays the first legal move.
+// It showed the move "a/xa/", paused for a key that took the next line, and
+// its take-back broke the piece lists.
+TEST(ProtocolSession, SearchStoppedBeforeItsFirstScorePlaysALegalMove) {
+    for (const char* input : {"go\ns\nping 2\nquit\n", "e16\ns\nping 2\nquit\n"}) {
+        const Session s = run_session(input, "*iterativ_search 0\n*brute_force_depth 3\n");
+        EXPECT_EQ(s.status, 0) << input;
+        EXPECT_NE(s.output.find("\nmove Ng1-f3 \n"), std::string::npos) << input << s.output;
+        EXPECT_NE(s.output.find("pong 2"), std::string::npos) << input;
+        EXPECT_EQ(s.output.find("Press any key"), std::string::npos) << input << s.output;
+    }
+}
+
 // At depth 2 the search never reaches the third iteration, where it looks
 // for the stop key: the series reads it between its moves, and ends at the
 // end of the input, after which no key can come.

@@ -208,8 +208,10 @@ static void commit(const LegalMove& m) {
     ply = 0;
 }
 
-// The position in the engine's own string form, the variant's letters.
-static std::string position_string() {
+// The board's ranks from the eighth down, separated by '/', each man by the
+// letter `letter` gives its code.
+template <typename Letter>
+static std::string board_rows(Letter letter) {
     std::string s;
     for (int r = 8; r >= 1; r--) {
         int empty = 0;
@@ -221,16 +223,22 @@ static std::string position_string() {
             }
             if (empty > 0) s += static_cast<char>('0' + empty);
             empty = 0;
-            const int kind = code < 0 ? -code : code;
-            char letter = kind == PAWN ? 'P' : men_letter[kind];
-            if (code < 0) letter = static_cast<char>(std::tolower(letter));
-            s += letter;
+            s += letter(code);
         }
         if (empty > 0) s += static_cast<char>('0' + empty);
-        s += '/';
+        if (r > 1) s += '/';
     }
-    s += wh_bl > 0 ? 'w' : 'b';
     return s;
+}
+
+// The position in the engine's own string form, the variant's letters.
+static std::string position_string() {
+    const std::string rows = board_rows([](int8_t code) {
+        const int kind = code < 0 ? -code : code;
+        const char letter = kind == PAWN ? 'P' : men_letter[kind];
+        return code < 0 ? static_cast<char>(std::tolower(letter)) : letter;
+    });
+    return rows + (wh_bl > 0 ? "/w" : "/b");
 }
 
 // ---- the reference engine --------------------------------------------------------
@@ -335,26 +343,12 @@ private:
 
 // The position at ply 0 as a FEN with the reference's letters.
 static std::string reference_fen(const VariantInfo& v) {
-    std::string s;
-    for (int r = 8; r >= 1; r--) {
-        int empty = 0;
-        for (int f = 1; f <= 8; f++) {
-            const int8_t code = sq[square_of(f, r)];
-            if (!is_man(code)) {
-                empty++;
-                continue;
-            }
-            if (empty > 0) s += static_cast<char>('0' + empty);
-            empty = 0;
-            static constexpr char letters[] = "  p?brqk";
-            const int kind = code < 0 ? -code : code;
-            char letter = kind == KNIGHT ? v.knight : letters[kind];
-            if (code > 0) letter = static_cast<char>(std::toupper(letter));
-            s += letter;
-        }
-        if (empty > 0) s += static_cast<char>('0' + empty);
-        if (r > 1) s += '/';
-    }
+    std::string s = board_rows([&v](int8_t code) {
+        static constexpr char letters[] = "  p?brqk";
+        const int kind = code < 0 ? -code : code;
+        const char letter = kind == KNIGHT ? v.knight : letters[kind];
+        return code > 0 ? static_cast<char>(std::toupper(letter)) : letter;
+    });
     s += wh_bl > 0 ? " w " : " b ";
     std::string castling;
     if (p[0].castle_w_short) castling += 'K';
@@ -445,7 +439,8 @@ static bool reference_agrees(const VariantInfo& v, Reference& ref, const std::st
     // Shatranj's bare king and extinction chess's lost kind end the game
     // for the reference, while the engine plays on: it is followed no
     // further.
-    const bool own_end = std::strcmp(v.name, "shatranj") == 0 || std::strcmp(v.name, "extinct") == 0;
+    const bool own_end =
+        std::strcmp(v.name, "shatranj") == 0 || std::strcmp(v.name, "extinct") == 0;
     if (theirs.empty() && own_end) {
         follow = false;
         return true;
@@ -545,8 +540,8 @@ static void check_games(const VariantInfo& v, const std::vector<GameRecord>& gam
             if (follow && !reference_agrees(v, *ref, fen, ref_moves, legal, *found, follow, why)) {
                 result.failures.push_back("REFERENCE: game " + std::to_string(g + 1) + " ply " +
                                           std::to_string(i + 1) + " " + text + " in " + before +
-                                          " (" + variant_name + ", moves from the start:" +
-                                          played + "): " + why);
+                                          " (" + variant_name + ", moves from the start:" + played +
+                                          "): " + why);
                 failed = true;
                 break;
             }
@@ -669,6 +664,7 @@ public:
                 return false;
             }
             log_.write(buf, n);
+            log_.flush();  // what a hung run printed last is in the folder it leaves
             for (ssize_t i = 0; i < n; i++) {
                 if (buf[i] == '\n') {
                     scan(partial_);
@@ -723,11 +719,11 @@ public:
         out_ = -1;
     }
 
-    int mline4 = 0;           // engine moves of the series
-    int game_over_texts = 0;  // "Oh, the game is over"
+    int mline4 = 0;             // engine moves of the series
+    int game_over_texts = 0;    // "Oh, the game is over"
     double everplay_games = 0;  // from the classic search's everplay score line
     int new_games = 0;          // "Ready for a new game", which every search prints
-    std::string game_moves;  // the current game's engine moves as stdout shows them
+    std::string game_moves;     // the current game's engine moves as stdout shows them
 
 private:
     // The move of a thinking line ("3 -196 6 5775 Qb7xf3 ...") or of an

@@ -575,6 +575,17 @@ static bool best_move_first_legal() {
     return true;
 }
 
+// A search that ends before any root move has its score (one that starts at
+// its last depth and is stopped at once) plays the first legal root move at
+// an even score.
+static void best_move_if_unscored() {
+    if (root_has_score() || move_fr[0][0] == END_OF_MOVES) return;
+    if (best_move_first_legal()) {
+        most_recent_best_score = 0;
+        pv_root_single(best_move_fr[0], best_move_to[0], 0, 0);  // no depth, no score
+    }
+}
+
 // The hard time limit is reached: every move on the stack is taken back
 // (nothing half-searched goes into the table) and the root is closed with
 // the best move found so far. Before any root move has its score (a search
@@ -590,12 +601,7 @@ static Walk abandon_search() {
     }
     swhash = keep_swhash;
     time_stop = 1;
-    if (!root_has_score() && move_fr[0][0] != END_OF_MOVES) {
-        if (best_move_first_legal()) {
-            most_recent_best_score = 0;
-            pv_root_single(best_move_fr[0], best_move_to[0], 0, 0);  // no depth, no score
-        }
-    }
+    best_move_if_unscored();
     best_score[0] = most_recent_best_score;
     move_pointer[0] = mobilitet[0];
     mark_nodesstop = '#';
@@ -672,12 +678,14 @@ static Walk step() {
             while (take_waiting_line(".")) print_analysis_status();
         if (iteration >= 3 && !uci_mode && bioskey() != 0 && (analyze_on == 1 || take_stop_key())) {
             keyboard_stop = 1;
+            best_move_if_unscored();
             best_score[0] = most_recent_best_score;
             move_pointer[0] = mobilitet[0];
             return end_of_node();
         }
         if (secprmove > 0 && root_time_stop()) {
             time_stop = 1;
+            best_move_if_unscored();
             best_score[0] = most_recent_best_score;
             move_pointer[0] = mobilitet[0];
             return end_of_node();
