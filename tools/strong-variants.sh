@@ -21,13 +21,17 @@ for v in $variants; do
     mkdir -p "$work/$v/engine"
     cp "$engine" "$work/$v/engine/thessik"
     printf '*search_style 1\n' >"$work/$v/engine/thessik.ini"
+    # xboard cannot be told grid chess's cells: it would judge the moves by
+    # its orthodox rules, so there the engines alone judge them
+    legality=()
+    [[ $v == grid ]] && legality=(-testLegality false)
     # shellcheck disable=SC2086
     (cd "$work/$v" && HOME=$work/$v timeout 1800 xvfb-run -a xboard -noGUI -matchGames 1 \
         -fcp "$work/$v/engine/thessik" -fd "$work/$v/engine" \
         -scp "$work/$v/engine/thessik" -sd "$work/$v/engine" -variant "$v" \
         $control -autoCallFlag true -testClaims true -xponder -matchPause 500 \
         -saveGameFile "$work/$v/games.pgn" -debug -nameOfDebugFile "$work/$v/debug.log" \
-        -engineDebugOutput 1 -xexit -saveSettingsOnExit false -soundMove "" \
+        -engineDebugOutput 1 -xexit -saveSettingsOnExit false -soundMove "" "${legality[@]}" \
         >"$work/$v/xboard.out" 2>&1) &
     running=$((running + 1))
     if ((running >= parallel)); then
