@@ -13,7 +13,8 @@
 # (illegal moves, time losses, crashes) and the folder with every PGN.
 #
 # OPENINGS: the FEN file to play from (default tools/match/openings.fen;
-# tools/match/openings-100.fen has enough lines for 200 games).
+# tools/match/openings-100.fen has enough lines for 200 games, and
+# tools/match/openings-300.fen, drawn with another seed, for 600).
 # SPRT="ELO0 ELO1": also the sequential test of FIRST's gain on the game
 # pairs; the match stops once it accepts either bound.
 set -euo pipefail
