@@ -2,6 +2,7 @@
 // principal-variation search and quiescence.
 #include "strong/search.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -116,8 +117,17 @@ static bool white_to_move() {
     return wh_bl > 0;
 }
 
+// [ply]: the node's generation waits until the node needs it.
+static bool generation_pending[MAXPLY];
+// Generations so far, and the number of the node's own at each ply: the
+// attack tables describe the node at `ply` while the two are equal.
+static uint32_t generation_count;
+static uint32_t generation_of[MAXPLY];
+
 // Generates the node after a move; false when the move let the king be taken.
 static bool generate_node(bool& in_check) {
+    generation_pending[ply] = false;
+    generation_of[ply] = ++generation_count;
     // the check comes from the attack pass of the side that moved, which
     // follows every variant's rules (in grid chess nothing takes inside its
     // own cell, though the attack tables mark those squares)
@@ -132,8 +142,47 @@ static bool generate_node(bool& in_check) {
     return true;
 }
 
+// A node made without its generation, with the check state it is known to
+// have.
+static void defer_generation(bool in_check) {
+    generation_pending[ply] = true;
+    king_in_check[ply] = in_check ? 1 : 0;
+}
+
+// Whether a child's generation has replaced the node's attack tables.
+static bool tables_replaced() {
+    return !generation_pending[ply] && generation_of[ply] != generation_count;
+}
+
+// A node searched again: it is generated again when its tables were
+// replaced, for the picker values its captures and castlings by them.
+static void prepare_research() {
+    if (tables_replaced()) generation_pending[ply] = true;
+}
+
+// The generation of a deferred node; false when the position turns out to
+// let the side to move take the king (only a false table match does that).
+static bool complete_generation() {
+    if (!generation_pending[ply]) return true;
+    bool in_check;
+    return generate_node(in_check);
+}
+
+// Makes the move; false (and taken back) when it lets the own king be taken.
+// A position the table holds was reached by a legal move before, and its
+// entry tells the check: such a node is generated only when it needs its
+// moves or its evaluation, so a table cut-off costs no generation. The root's
+// moves are always proven by the generator.
 static bool make_legal(int8_t from, int8_t to, bool& in_check) {
     strong_make(from, to);
+    if (ply > 1) {
+        const StrongEntry* e = strong_tt_probe();
+        if (e != nullptr) {
+            in_check = e->eval == EVAL_IN_CHECK;
+            defer_generation(in_check);
+            return true;
+        }
+    }
     if (generate_node(in_check)) return true;
     strong_unmake();
     return false;
@@ -273,7 +322,10 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
     pv_start();
     if (strong_nodes >= next_poll_nodes) poll();
     if (stopped) return 0;
-    if (ply >= STRONG_MAX_PLY) return in_check ? 0 : evaluate();
+    if (ply >= STRONG_MAX_PLY) {
+        if (!complete_generation()) return STRONG_MATE - ply;
+        return in_check ? 0 : evaluate();
+    }
 
     int8_t table_fr = 0, table_to = 0;
     int32_t stand = 0;
@@ -292,6 +344,7 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
             have_eval = !in_check;
         }
     }
+    if (!complete_generation()) return STRONG_MATE - ply;
     const int32_t alpha_start = alpha;
     int32_t best = -STRONG_MATE + ply;
     int8_t best_fr = 0, best_to = 0;
@@ -306,6 +359,7 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
         best = stand;
     }
     Picker& pk = strong_pickers[ply];
+    assert(!tables_replaced());  // the picker values moves by the node's tables
     picker_start(pk, table_fr, table_to, !in_check);
     int8_t from, to;
     PickStage stage;
@@ -341,7 +395,7 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
         const uint8_t bound = best >= beta                    ? BOUND_LOWER
                               : best > alpha_start && best_fr ? BOUND_EXACT
                                                               : BOUND_UPPER;
-        strong_tt_store(best, in_check ? 0 : stand, 0, bound, best_fr, best_to);
+        strong_tt_store(best, in_check ? EVAL_IN_CHECK : stand, 0, bound, best_fr, best_to);
     }
     return best;
 }
@@ -350,6 +404,7 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
 
 static bool has_legal_move() {
     Picker& pk = strong_pickers[ply];
+    assert(!tables_replaced());  // the picker values moves by the node's tables
     picker_start(pk, 0, 0, false);
     int8_t from, to;
     PickStage stage;
@@ -374,8 +429,15 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
         int32_t end_score;
         if (rule_end(end_score)) return end_score;
         if (repetition()) return draw_value();
-        if (p[ply].fifty_count >= 100 && (!in_check || has_legal_move())) return draw_value();
-        if (ply >= STRONG_MAX_PLY) return in_check ? 0 : evaluate();
+        if (p[ply].fifty_count >= 100) {
+            if (!in_check) return draw_value();
+            if (!complete_generation()) return STRONG_MATE - ply;
+            if (has_legal_move()) return draw_value();
+        }
+        if (ply >= STRONG_MAX_PLY) {
+            if (!complete_generation()) return STRONG_MATE - ply;
+            return in_check ? 0 : evaluate();
+        }
 
         // mate-distance pruning
         if (alpha < -STRONG_MATE + ply) alpha = -STRONG_MATE + ply;
@@ -410,15 +472,13 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
             have_eval = true;
         }
     }
+    if (!complete_generation()) return STRONG_MATE - ply;
     if (!in_check && !have_eval) eval = evaluate();
 
     // Internal iterative reduction: without a table move the node is
     // probably new to the search, and a shallower look orders it first
     if (strong_params.iir && depth >= 4 && table_fr == 0) depth--;
 
-    // A null move or a razoring look leaves the attack tables of a child
-    // behind; the picker needs this node's.
-    bool tables_stale = false;
     if (!pv_node && !in_check) {
         // Reverse futility: far above beta with little depth left
         if (strong_params.reverse_futility && depth <= 6 &&
@@ -431,7 +491,6 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
             const int32_t score = quiescence(alpha, alpha + 1, false);
             if (stopped) return 0;
             if (score <= alpha) return score;
-            tables_stale = true;
         }
 
         // Null move pruning
@@ -440,14 +499,13 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
             // the further above beta, the larger the reduction
             const int32_t above = (eval - beta) / 200;
             const int R = 3 + depth / 6 + (above < 3 ? above : 3);
+            // the side that passes gives no check, or this node could not be
+            // legal: the child is generated only when it needs it
             strong_make_null();
-            bool check;
-            int32_t score = beta;
-            if (generate_node(check))
-                score = -search_node(-beta, -beta + 1, depth - 1 - R, check, false);
+            defer_generation(false);
+            const int32_t score = -search_node(-beta, -beta + 1, depth - 1 - R, false, false);
             strong_unmake_null();
             if (stopped) return 0;
-            tables_stale = true;
             if (score >= beta) return score >= STRONG_MATE_BOUND ? beta : score;
         }
     }
@@ -458,11 +516,13 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     int8_t quiet_fr[MOVE_ROW], quiet_to[MOVE_ROW];
     int quiets = 0, legal = 0;
 
-    if (tables_stale) {
+    // a null move or a razoring look may have left a child's attack tables
+    if (tables_replaced()) {
         bool check;
         generate_node(check);
     }
     Picker& pk = strong_pickers[ply];
+    assert(!tables_replaced());  // the picker values moves by the node's tables
     picker_start(pk, table_fr, table_to, false);
     int8_t from, to;
     PickStage stage;
@@ -519,10 +579,14 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
                 if (reduction > depth - 2) reduction = depth - 2;
             }
             score = -search_node(-alpha - 1, -alpha, depth - 1 - reduction, gives_check, true);
-            if (reduction > 0 && score > alpha)
+            if (reduction > 0 && score > alpha) {
+                prepare_research();
                 score = -search_node(-alpha - 1, -alpha, depth - 1, gives_check, true);
-            if (pv_node && score > alpha && score < beta)
+            }
+            if (pv_node && score > alpha && score < beta) {
+                prepare_research();
                 score = -search_node(-beta, -alpha, depth - 1, gives_check, true);
+            }
         }
         strong_unmake();
         if (stopped) return 0;
@@ -553,7 +617,7 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     const uint8_t bound = best >= beta         ? BOUND_LOWER
                           : best > alpha_start ? BOUND_EXACT
                                                : BOUND_UPPER;
-    strong_tt_store(best, in_check ? 0 : eval, depth, bound, best_fr, best_to);
+    strong_tt_store(best, in_check ? EVAL_IN_CHECK : eval, depth, bound, best_fr, best_to);
     return best;
 }
 
@@ -562,6 +626,7 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
 // The legal moves of the root, kept for the engine's root list.
 static void list_root_moves() {
     Picker& pk = strong_pickers[0];
+    assert(!tables_replaced());  // the picker values moves by the node's tables
     picker_start(pk, 0, 0, false);
     root_list_count = 0;
     for (int i = 0; i < pk.count; i++) {

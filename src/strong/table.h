@@ -13,13 +13,16 @@
 
 constexpr int STRONG_TT_BITS = 20;  // 2^20 entries of 16 bytes
 constexpr uint8_t BOUND_NONE = 0, BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT = 3;
+// Stored in place of the evaluation when the side to move is in check, so
+// that an entry also tells whether its position is in check.
+constexpr int16_t EVAL_IN_CHECK = INT16_MIN;
 
 // ---- types ---------------------------------------------------------------
 
 struct StrongEntry {
     uint32_t key1, key2;  // the position's second and third key words
     int16_t score;        // from the side to move, mates by distance from here
-    int16_t eval;         // static evaluation, side to move
+    int16_t eval;         // static evaluation, side to move, or EVAL_IN_CHECK
     int8_t from, to;      // best move, from 0 for none
     int8_t depth;
     uint8_t bound;  // BOUND_ in the low two bits, the search's age above
