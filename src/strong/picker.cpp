@@ -70,7 +70,7 @@ int32_t exchange_value(int8_t from, int8_t to) {
 }
 
 void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_only) {
-    pk.count = 0;
+    pk.count = pk.tactical_count = pk.quiet_count = 0;
     const int8_t* const fr_row = move_fr[ply];
     const int8_t* const to_row = move_to[ply];
     const int8_t own_king = static_cast<int8_t>(wh_bl * KING);
@@ -94,6 +94,10 @@ void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_on
             tactical = true;
         }
         const int n = pk.count++;
+        if (tactical)
+            pk.tactical_index[pk.tactical_count++] = static_cast<int16_t>(n);
+        else
+            pk.quiet_index[pk.quiet_count++] = static_cast<int16_t>(n);
         pk.fr[n] = f;
         pk.to[n] = t;
         pk.tactical[n] = tactical;
@@ -145,9 +149,12 @@ static bool take_quiet(Picker& pk, int8_t f, int8_t t, int8_t& from, int8_t& to)
 
 // The untaken move of the kind asked with the highest value, or -1.
 static int best_of(Picker& pk, bool tactical, bool good) {
+    const int16_t* const index = tactical ? pk.tactical_index : pk.quiet_index;
+    const int n = tactical ? pk.tactical_count : pk.quiet_count;
     int best = -1;
-    for (int i = 0; i < pk.count; i++) {
-        if (pk.taken[i] || pk.tactical[i] != tactical) continue;
+    for (int k = 0; k < n; k++) {
+        const int i = index[k];
+        if (pk.taken[i]) continue;
         if (tactical && (pk.value[i] >= 0) != good) continue;
         if (best < 0 || pk.value[i] > pk.value[best]) best = i;
     }
@@ -157,8 +164,10 @@ static int best_of(Picker& pk, bool tactical, bool good) {
 // The history of every quiet move, read when the quiet stages begin.
 static void value_quiets(Picker& pk) {
     const int side = wh_bl > 0 ? 0 : 1;
-    for (int i = 0; i < pk.count; i++)
-        if (!pk.tactical[i]) pk.value[i] = strong_history[side][pk.fr[i]][pk.to[i]];
+    for (int k = 0; k < pk.quiet_count; k++) {
+        const int i = pk.quiet_index[k];
+        pk.value[i] = strong_history[side][pk.fr[i]][pk.to[i]];
+    }
 }
 
 bool picker_next(Picker& pk, int8_t& from, int8_t& to, PickStage& stage) {

@@ -38,6 +38,9 @@ struct Picker {
     bool tactical[MOVE_ROW];  // capture or promotion
     bool taken[MOVE_ROW];
     int count;
+    // the list's indices of its tactical and of its quiet moves, in list order
+    int16_t tactical_index[MOVE_ROW], quiet_index[MOVE_ROW];
+    int tactical_count, quiet_count;
     PickStage stage;
     bool captures_only;  // quiescence: only the captures and promotions
     int32_t last_value;  // value of the move picker_next returned last

@@ -75,7 +75,10 @@ static uint8_t lmr_table[64][64];
 static constexpr int POLL_NODES = 1024;
 static constexpr int LMP_MOVES[5] = {0, 8, 14, 22, 32};  // quiet moves kept at depth 1..4
 
+static bool lmr_table_ready = false;  // (its small entries are 0: no marker there)
+
 static void init_lmr_table() {
+    lmr_table_ready = true;
     for (int d = 1; d < 64; d++)
         for (int m = 1; m < 64; m++)
             lmr_table[d][m] = static_cast<uint8_t>(0.6 + std::log(d) * std::log(m) / 2.2);
@@ -728,7 +731,7 @@ static int32_t search_root(int depth, int32_t last, bool in_check) {
 }
 
 void strong_search() {
-    if (lmr_table[2][2] == 0) init_lmr_table();
+    if (!lmr_table_ready) init_lmr_table();
     time_allotment();
     start_cs = timemovestart = henttid();
     optimum_cs = secprmove > 0 ? secprmove * 100 / 1.7 : -1;
