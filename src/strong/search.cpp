@@ -347,12 +347,15 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
             have_eval = !in_check;
         }
     }
-    if (!complete_generation()) return STRONG_MATE - ply;
+    // a stand-pat on the table's evaluation needs no generation
     const int32_t alpha_start = alpha;
     int32_t best = -STRONG_MATE + ply;
     int8_t best_fr = 0, best_to = 0;
     if (!in_check) {
-        if (!have_eval) stand = evaluate();
+        if (!have_eval) {
+            if (!complete_generation()) return STRONG_MATE - ply;
+            stand = evaluate();
+        }
         if (stand >= beta) {
             if (strong_params.qsearch_table && !have_eval)
                 strong_tt_store(stand, stand, 0, BOUND_LOWER, 0, 0);
@@ -361,6 +364,7 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
         if (stand > alpha) alpha = stand;
         best = stand;
     }
+    if (!complete_generation()) return STRONG_MATE - ply;
     Picker& pk = strong_pickers[ply];
     assert(!tables_replaced());  // the picker values moves by the node's tables
     picker_start(pk, table_fr, table_to, !in_check);
@@ -475,8 +479,12 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
             have_eval = true;
         }
     }
-    if (!complete_generation()) return STRONG_MATE - ply;
-    if (!in_check && !have_eval) eval = evaluate();
+    // the generation waits while the table's evaluation can still cut the
+    // node off (reverse futility, null move)
+    if (!in_check && !have_eval) {
+        if (!complete_generation()) return STRONG_MATE - ply;
+        eval = evaluate();
+    }
 
     // Internal iterative reduction: without a table move the node is
     // probably new to the search, and a shallower look orders it first
@@ -519,6 +527,7 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     int8_t quiet_fr[MOVE_ROW], quiet_to[MOVE_ROW];
     int quiets = 0, legal = 0;
 
+    if (!complete_generation()) return STRONG_MATE - ply;
     // a null move or a razoring look may have left a child's attack tables
     if (tables_replaced()) {
         bool check;
