@@ -178,6 +178,37 @@ TEST_F(StrongTest, TableKeepsBoundsMovesAndKeys) {
     EXPECT_EQ(strong_tt_probe(), nullptr);
 }
 
+// A child found in the table is searched without its generation, with the
+// check its entry tells: a searched position's entry marks a check exactly
+// when the side to move is in check by the variant's rules (in grid chess
+// the rook inside the king's cell gives none).
+TEST_F(StrongTest, TableEntryTellsTheCheck) {
+    const struct {
+        const char* position;
+        bool grid;
+        bool in_check;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/4r3/4K3/w", false, true},
+        {"4k3/8/8/8/8/8/4r3/4K3/w", true, false},
+        {"4k3/8/8/8/8/8/8/R3K3/w", false, false},
+        {"4k3/8/8/8/8/8/1b6/4K3/w", false, false},
+        {"4k3/8/8/8/8/8/3b4/4K3/w", false, true},
+    };
+    for (const auto& c : cases) {
+        gridchess_variant = c.grid ? 1 : 0;
+        testing::internal::CaptureStdout();
+        select_variant();
+        testing::internal::GetCapturedStdout();
+        strong_tt_clear();
+        search(c.position, 3);
+        ASSERT_EQ(ply, 0);
+        const StrongEntry* e = strong_tt_probe();
+        ASSERT_NE(e, nullptr) << c.position;
+        EXPECT_EQ(e->eval == EVAL_IN_CHECK, c.in_check) << c.position << " grid " << c.grid;
+    }
+    gridchess_variant = 0;
+}
+
 // Mates found at their true distance, with the table filled by the earlier
 // iterations (a second search reuses it and must agree); a quiet mating
 // move, a promotion, and a mate in two.
