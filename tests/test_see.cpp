@@ -192,6 +192,28 @@ TEST_F(SeeTest, KnightArrivingALeapAway) {
     EXPECT_EQ(new_SEE[55], 0);  // kept
 }
 
+// The defender leaves by a knight's leap or along a diagonal to a square in
+// no line with the man: the man is still recomputed.
+TEST_F(SeeTest, DefenderLeavingByALeapOrADiagonal) {
+    const struct {
+        const char* position;
+        int8_t from, to, square;
+        int32_t before, after;
+    } cases[] = {
+        {"3r3k/8/8/8/3B4/1N6/8/7K/w", 42, 23, 54, 0, 310},  // Nb3-c1 leaves the bishop
+        {"3r3k/8/8/8/3N4/8/1B6/7K/w", 32, 41, 54, 0, 290},  // Bb2-a3 leaves the knight
+    };
+    for (const auto& c : cases) {
+        load(c.position);
+        w_find_start_SEE(c.square);
+        EXPECT_EQ(start_SEE[c.square], c.before) << c.position;
+        sq_worst1 = sq_worst2 = 0;
+        trial(c.from, c.to);
+        w_find_SEE(c.square);
+        EXPECT_EQ(new_SEE[c.square], c.after) << c.position;
+    }
+}
+
 TEST_F(SeeTest, WorstSquaresAreSkippedUnlessFlagged) {
     load("4k3/1b6/8/8/4R3/5P1N/8/K7/w");
     sq_worst1 = 55;

@@ -632,14 +632,30 @@ Outcome Trial<S>::to_line_walk() {
     }
 }
 
+// Kept inline in the scan of the men: a call costs more than most outcomes.
 template <int S>
-Outcome trial_outcome(int8_t s) {
+__attribute__((always_inline)) inline Outcome trial_outcome(int8_t s) {
     Trial<S> trial(s);
     if (s == trial.T)
         return (trial.att || Trial<S>::attacked(trial.F)) ? Outcome::RECOMPUTE : Outcome::KEEP;
     if (std::abs(trial.M) == KING) return trial.king_moved();
     return trial.from_square();
 }
+
+// The squares in a line or a knight's leap of each square: a man elsewhere
+// gains or loses no attacker by a move between two such squares.
+struct RelatedSquares {
+    uint64_t of[120];
+    constexpr RelatedSquares() : of{} {
+        for (int s = 0; s < 120; s++) {
+            of[s] = 0;
+            if (BOARD_BITS.bit[s] < 0) continue;
+            for (int list = 0; list < 8; list++) of[s] |= LINE_RAYS.from[s][list];
+            of[s] |= KNIGHT_LEAPS.from[s];
+        }
+    }
+};
+constexpr RelatedSquares RELATED{};
 
 }  // namespace
 
@@ -648,7 +664,10 @@ static void find_SEE(int8_t s) {
     // the caller has treated the two worst squares first
     if (sw_worst == 0 && (s == sq_worst1 || s == sq_worst2)) return;
     int32_t threat = 0;
-    switch (trial_outcome<S>(s)) {
+    // a man off the lines and leaps of both squares of the move keeps its
+    // threat, as the full test would find
+    const bool touched = s == preto || ((RELATED.of[prefr] | RELATED.of[preto]) & square_bit(s));
+    switch (touched ? trial_outcome<S>(s) : Outcome::KEEP) {
         case Outcome::KEEP:
             threat = start_SEE[s];
             break;
