@@ -514,7 +514,7 @@ Outcome Trial<S>::from_square() {
 // Walk from s through the vacated F: did the move open a line onto s?
 template <int S>
 Outcome Trial<S>::from_line_walk() {
-    bool enemy_seen = false, beyond = false;
+    bool enemy_seen = false;
     int t = s + f;
     const int8_t first = sq[t];
     if (first == PAWN * S && f * S < 0) {
@@ -525,29 +525,37 @@ Outcome Trial<S>::from_line_walk() {
     } else if (std::abs(first) == PAWN) {
         return to_square();
     }
-    for (;; t += f) {
+    // up to F, then beyond it
+    bool stopped = false;
+    for (; t != F; t += f) {
         const int8_t c = sq[t];
-        if (t == F) {
-            beyond = true;
-            continue;
-        }
         if (c == EMPTY) continue;
-        if (c == BORDER) break;
-        const int k = std::abs(c);
-        if (!beyond) {
-            if (k == KNIGHT || k == KING || (k == ROOK && is_diagonal_step(f)) ||
-                (k == BISHOP && is_straight_step(f)))
-                return to_square();
-            if (k == PAWN) break;
-            if (enemy(c)) enemy_seen = true;
-            if (t == T && e == f) {  // the moved man itself
-                if (PB == EMPTY) return Outcome::KEEP;
-                if (!att && !acts_along(PB, f)) return Outcome::KEEP;
-            }
-            continue;
+        if (c == BORDER) {
+            stopped = true;
+            break;
         }
-        if (!acts_along(c, f)) break;
-        if (enemy(c) || att) return Outcome::RECOMPUTE;
+        const int k = std::abs(c);
+        if (k == KNIGHT || k == KING || (k == ROOK && is_diagonal_step(f)) ||
+            (k == BISHOP && is_straight_step(f)))
+            return to_square();
+        if (k == PAWN) {
+            stopped = true;
+            break;
+        }
+        if (enemy(c)) enemy_seen = true;
+        if (t == T && e == f) {  // the moved man itself
+            if (PB == EMPTY) return Outcome::KEEP;
+            if (!att && !acts_along(PB, f)) return Outcome::KEEP;
+        }
+    }
+    if (!stopped) {
+        for (t += f;; t += f) {
+            const int8_t c = sq[t];
+            if (c == EMPTY) continue;
+            if (c == BORDER) break;
+            if (!acts_along(c, f)) break;
+            if (enemy(c) || att) return Outcome::RECOMPUTE;
+        }
     }
     if (!enemy_seen && !att) return to_square();
     return acts_along(M, f) ? Outcome::RECOMPUTE : to_square();
