@@ -198,6 +198,8 @@ int is_move_a_check(int8_t from, int8_t to) {
     if (kind == KING || target == 0) return 0;
 
     const int r = tab_dir[to][target];
+    // Off every line and leap of the king only a nightrider can check.
+    if (r == 0 && (kind != KNIGHT || knight[0] != RIDER)) return 0;
     // In grid chess nothing takes inside its own cell: a man that lands in
     // the king's cell gives no direct check.
     const bool in_king_cell =
