@@ -209,6 +209,25 @@ TEST_F(StrongTest, TableEntryTellsTheCheck) {
     gridchess_variant = 0;
 }
 
+// The table's entries hold what the variant's rules made of a position
+// (legal, in check): a search under another variant starts on an empty
+// table, a search under the same one keeps it.
+TEST_F(StrongTest, TableIsEmptiedWhenTheVariantChanges) {
+    const char* position = "4k3/8/8/8/8/8/4r3/4K3/w";  // check, but not in grid chess
+    for (bool grid : {false, true}) {
+        reset_variants();
+        search(position, 3);
+        ASSERT_NE(strong_tt_probe(), nullptr);
+        gridchess_variant = grid ? 1 : 0;
+        testing::internal::CaptureStdout();
+        select_variant();
+        testing::internal::GetCapturedStdout();
+        strong_tt_new_search();
+        EXPECT_EQ(strong_tt_probe() == nullptr, grid) << "grid " << grid;
+        gridchess_variant = 0;
+    }
+}
+
 // Mates found at their true distance, with the table filled by the earlier
 // iterations (a second search reuses it and must agree); a quiet mating
 // move, a promotion, and a mate in two.

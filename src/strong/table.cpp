@@ -4,11 +4,18 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/variants.h"
 #include "strong/search.h"
 
 static constexpr uint32_t TT_ENTRIES = 1u << STRONG_TT_BITS;
 static StrongEntry tt[TT_ENTRIES];
 static uint8_t tt_age = 0;
+static uint8_t tt_variant = 0;  // the variant the entries were searched under
+
+// The variant in force, 0 for orthodox chess.
+static uint8_t variant_in_force() {
+    return variant != 0 ? chess_variant : 0;
+}
 
 static StrongEntry& slot_of_ply() {
     return tt[p[ply].idx & (TT_ENTRIES - 1)];
@@ -60,10 +67,12 @@ int32_t strong_score_from_tt(int32_t score, int at_ply) {
 }
 
 void strong_tt_new_search() {
+    if (variant_in_force() != tt_variant) strong_tt_clear();
     tt_age = static_cast<uint8_t>((tt_age + 1) & 63);
 }
 
 void strong_tt_clear() {
     std::memset(tt, 0, sizeof tt);
     tt_age = 0;
+    tt_variant = variant_in_force();
 }

@@ -41,7 +41,9 @@ void strong_tt_store(int32_t score, int32_t eval, int depth, uint8_t bound, int8
 int32_t strong_score_to_tt(int32_t score, int at_ply);
 int32_t strong_score_from_tt(int32_t score, int at_ply);
 
-// A new search: older entries give way first.
+// A new search: older entries give way first. A search under another
+// variant than the table's entries empties the table: its rules decide
+// which positions are legal and in check, which the entries record.
 void strong_tt_new_search();
 // Empties the table.
 void strong_tt_clear();
