@@ -13,6 +13,8 @@
 # so the worktree and its build/ stay untouched. The binaries are kept as
 # $ABLATION_DIR/base-COMMIT/thessik and $ABLATION_DIR/PATCHNAME-COMMIT/thessik
 # (default folder /tmp/ablation); a binary already there is reused.
+# OPENINGS and SPRT reach tools/strong-match.sh as they are, e.g.
+# OPENINGS=$PWD/tools/match/openings-100.fen for 200 games without repeats.
 set -euo pipefail
 patch_file=$(realpath "${1:?patch}")
 games=${2:?games}
