@@ -136,26 +136,35 @@ void line_hit(int w, int v, int P, bool undefended) {
 }
 
 // One direction d of the piece of class P on s; z is its safety state.
-template <int S>
+// Every walk starts on a board square and goes on only over empty board
+// squares, so with a step of at most 21 (the border's depth plus a rank)
+// each square read lies inside the board array: Wide is needed only for
+// longer steps, whose reads must be tested.
+template <int S, bool Wide>
 void line_direction(int8_t s, int d, int P, int limit, int& z) {
+    auto at = [](int x) -> int { return Wide ? code_at(x) : sq[x]; };
+    auto rel_at = [&at](int x) {
+        int code = at(x);
+        return (code == BORDER || code == EMPTY) ? code : code * S;
+    };
     int t = s + d;
-    for (int steps = 1; code_at(t) == EMPTY; steps++) {
+    for (int steps = 1; at(t) == EMPTY; steps++) {
         mobility_count<S>(static_cast<int8_t>(t), static_cast<int8_t>(P));
         if (z <= 1 && escape_square<S>(t, P)) z++;
         if (steps == limit) return;
         t += d;
     }
-    if (code_at(t) == BORDER) return;
+    if (at(t) == BORDER) return;
     int front = t;
     int t2 = front + d;
-    while (code_at(t2) == EMPTY) t2 += d;
-    if (code_at(t2) == BORDER) return;
-    int second = rel<S>(t2);
+    while (at(t2) == EMPTY) t2 += d;
+    if (at(t2) == BORDER) return;
+    int second = rel_at(t2);
     if (second > -KNIGHT) return;  // only enemy pieces behind count
     int v = line_class(-second);
     bool undefended = !enemy_attacks<S>(t2);
 
-    int f = rel<S>(front);
+    int f = rel_at(front);
     if (f < -1) {
         // An enemy man in front: the square behind it is the one counted.
         mobility_count<S>(static_cast<int8_t>(t2), static_cast<int8_t>(P));
@@ -178,9 +187,9 @@ void line_direction(int8_t s, int d, int P, int limit, int& z) {
     }
     // A king or queen further along the same line.
     int t3 = t2 + d;
-    while (code_at(t3) == EMPTY) t3 += d;
-    if (rel<S>(t3) == -KING) wpin += S * 12;
-    if (rel<S>(t3) == -QUEEN) wpin += S * 6;
+    while (at(t3) == EMPTY) t3 += d;
+    if (rel_at(t3) == -KING) wpin += S * 12;
+    if (rel_at(t3) == -QUEEN) wpin += S * 6;
 }
 
 template <int S>
@@ -191,7 +200,13 @@ void check_directions(const int8_t* descriptor, int8_t s) {
     int z = 99;
     if (enemy_attacks<S>(s) && (!own_defends<S>(s) || line_class(enemy_least<S>(s)) < P)) z = 0;
     int limit = descriptor[0] == 7 ? 7 : 1;
-    for (int i = 1; descriptor[i] != 111; i++) line_direction<S>(s, descriptor[i], P, limit, z);
+    for (int i = 1; descriptor[i] != 111; i++) {
+        int d = descriptor[i];
+        if (d >= -21 && d <= 21)
+            line_direction<S, false>(s, d, P, limit, z);
+        else
+            line_direction<S, true>(s, d, P, limit, z);
+    }
     if (z == 1) wpin -= S * 50;
     if (z == 0) wpin -= S * 150;
     diff_mobility = S * (mobility - gem_mobility);
