@@ -48,6 +48,15 @@ int rel(int x) {
     return (code == BORDER || code == EMPTY) ? code : code * S;
 }
 
+// The same for a square at most 21 indices from a board square (a step or a
+// leap from a man, or the first square past the edge of a walk over empty
+// squares): such an index always lies inside the board array.
+template <int S>
+int rel_near(int x) {
+    int code = sq[x];
+    return (code == BORDER || code == EMPTY) ? code : code * S;
+}
+
 // Offset of dr ranks toward the enemy and df files toward the h-file.
 template <int S>
 constexpr int off(int dr, int df) {
@@ -236,7 +245,7 @@ void check_knight(int8_t s) {
         else if (own_defends<S>(s))
             t += 6;
         if (!enemy_attacks<S>(s)) t += 6;
-        if (rel<S>(s + off<S>(1, 0)) == -PAWN) t += 3;
+        if (rel_near<S>(s + off<S>(1, 0)) == -PAWN) t += 3;
         sum_centre += S * (t * m / 8);
     }
     int z = 99;
@@ -396,11 +405,11 @@ void own_pawn_advance(int x, RookWalk& w) {
     int e = 0, j = 0;
     for (int y = x + off<S>(1, 0);; y += off<S>(1, 0)) {
         e++;
-        int c = rel<S>(y);
+        int c = rel_near<S>(y);
         if (c == BORDER || c == PAWN || c == -PAWN) return;
         if (enemy_least<S>(y) == PAWN) {
-            bool left = rel<S>(y + off<S>(1, -1)) == -PAWN;
-            bool right = rel<S>(y + off<S>(1, 1)) == -PAWN;
+            bool left = rel_near<S>(y + off<S>(1, -1)) == -PAWN;
+            bool right = rel_near<S>(y + off<S>(1, 1)) == -PAWN;
             if (own_least<S>(y) != PAWN && left && right) return;
             w.a += 15 - e - 4 * j;
             if (left && sq[y - 1] != EMPTY) w.a += 2;
@@ -463,7 +472,7 @@ bool rook_pass(int dir, RookWalk& w) {
     w.cnt = 0;
     w.F = 0;
     for (int x = w.s + dir;; x += dir) {
-        int c = rel<S>(x);
+        int c = rel_near<S>(x);
         if (c == BORDER) return true;
         count_open_square<S>(x, c, w);
         if (c == EMPTY) continue;
@@ -519,7 +528,7 @@ void rook_term(int8_t s) {
     // own rooks and queens behind the rook
     bool clean = false;
     for (int x = s - up;; x -= up) {
-        int c = rel<S>(x);
+        int c = rel_near<S>(x);
         if (c == BORDER) {
             clean = true;
             break;
