@@ -15,7 +15,10 @@ last line says H1, H0 or continue, for a runner that stops early."""
 import argparse
 import math
 import re
+import signal
 from collections import Counter
+
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet when piped into head
 
 ALPHA = BETA = 0.05
 
