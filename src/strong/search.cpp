@@ -42,6 +42,7 @@ static constexpr StrongParams DEFAULT_PARAMS = {
     1,       // exchange pruning of captures near the leaves
     1,       // table in quiescence
     300,     // razoring margin
+    8,       // singular extension, its least depth
 };
 // clang-format on
 
@@ -76,6 +77,15 @@ static constexpr int POLL_NODES = 1024;
 static constexpr int LMP_MOVES[5] = {0, 8, 14, 22, 32};  // quiet moves kept at depth 1..4
 
 static bool lmr_table_ready = false;  // (its small entries are 0: no marker there)
+
+// Static evaluation of each ply's node on the current line (side to move
+// there), NO_EVAL in check: a node whose value rose since the same side's
+// last move is "improving", and is pruned and reduced less.
+static constexpr int32_t NO_EVAL = -STRONG_INFINITE;
+static int32_t line_eval[MAXPLY];
+
+// The move a singular test leaves out at its ply (from 0: none).
+static int8_t excluded_fr[MAXPLY], excluded_to[MAXPLY];
 
 static void init_lmr_table() {
     lmr_table_ready = true;
@@ -464,12 +474,21 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     int8_t table_fr = 0, table_to = 0;
     int32_t eval = 0;
     bool have_eval = false;
-    const StrongEntry* e = strong_tt_probe();
+    // a singular test searches this node without its table move: the
+    // table's entry belongs to the whole node, so it neither reads nor writes it
+    const bool excluding = excluded_fr[ply] != 0;
+    int32_t tt_score = 0;
+    int tt_depth = -1;
+    uint8_t tt_bound = BOUND_NONE;
+    const StrongEntry* e = excluding ? nullptr : strong_tt_probe();
     if (e != nullptr) {
         table_fr = e->from;
         table_to = e->to;
         const int32_t s = strong_score_from_tt(e->score, ply);
         const uint8_t bound = e->bound & 3;
+        tt_score = s;
+        tt_depth = e->depth;
+        tt_bound = bound;
         if (!pv_node && e->depth >= depth &&
             (bound == BOUND_EXACT || (bound == BOUND_LOWER && s >= beta) ||
              (bound == BOUND_UPPER && s <= alpha)))
@@ -481,19 +500,34 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     }
     // the generation waits while the table's evaluation can still cut the
     // node off (reverse futility, null move)
+    if (excluding) {
+        eval = line_eval[ply];
+        have_eval = true;
+    }
     if (!in_check && !have_eval) {
         if (!complete_generation()) return STRONG_MATE - ply;
         eval = evaluate();
     }
+    line_eval[ply] = in_check ? NO_EVAL : eval;
+    // improving: above the side's eval two plies up (four when that node
+    // was in check); with no earlier eval on the line it counts as improving
+    bool improving = false;
+    if (!in_check) {
+        const int32_t before = ply >= 2 && line_eval[ply - 2] != NO_EVAL ? line_eval[ply - 2]
+                               : ply >= 4                                ? line_eval[ply - 4]
+                                                                         : NO_EVAL;
+        improving = before == NO_EVAL || eval > before;
+    }
 
     // Internal iterative reduction: without a table move the node is
     // probably new to the search, and a shallower look orders it first
-    if (strong_params.iir && depth >= 4 && table_fr == 0) depth--;
+    if (strong_params.iir && depth >= 4 && table_fr == 0 && !excluding) depth--;
 
-    if (!pv_node && !in_check) {
+    if (!pv_node && !in_check && !excluding) {
         // Reverse futility: far above beta with little depth left
         if (strong_params.reverse_futility && depth <= 6 &&
-            eval - strong_params.rfp_margin * depth >= beta && eval < STRONG_MATE_BOUND)
+            eval - strong_params.rfp_margin * (depth - (improving ? 1 : 0)) >= beta &&
+            eval < STRONG_MATE_BOUND)
             return eval;
 
         // Razoring: far below alpha near the leaves, quiescence decides
@@ -528,7 +562,30 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     int quiets = 0, legal = 0;
 
     if (!complete_generation()) return STRONG_MATE - ply;
-    // a null move or a razoring look may have left a child's attack tables
+
+    // Singular extension: when every other move falls well short of the
+    // table move's score, that move is searched a ply deeper; when even
+    // the others reach beta, the node is cut (several moves refute it)
+    bool singular = false;
+    if (strong_params.singular_depth > 0 && !root && !excluding && !in_check &&
+        depth >= strong_params.singular_depth && table_fr != 0 && tt_depth >= depth - 3 &&
+        (tt_bound & BOUND_LOWER) != 0 && tt_score > -STRONG_MATE_BOUND &&
+        tt_score < STRONG_MATE_BOUND && ply < 2 * root_depth) {
+        const int32_t singular_beta = tt_score - 2 * depth;
+        excluded_fr[ply] = table_fr;
+        excluded_to[ply] = table_to;
+        const int32_t score =
+            search_node(singular_beta - 1, singular_beta, (depth - 1) / 2, false, false);
+        excluded_fr[ply] = excluded_to[ply] = 0;
+        if (stopped) return 0;
+        if (score < singular_beta)
+            singular = true;
+        else if (singular_beta >= beta)
+            return singular_beta;
+    }
+
+    // a null move, a razoring look or a singular test may have left a
+    // child's attack tables
     if (tables_replaced()) {
         bool check;
         generate_node(check);
@@ -539,6 +596,7 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     int8_t from, to;
     PickStage stage;
     while (picker_next(pk, from, to, stage)) {
+        if (excluding && from == excluded_fr[ply] && to == excluded_to[ply]) continue;
         const bool quiet_move = !pk.last_tactical;
         // Pruning near the leaves, decided before the move is made: late
         // quiet moves and quiet moves that cannot lift the score to alpha
@@ -546,7 +604,8 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
         const bool prunable =
             !root && !in_check && quiet_move && best > -STRONG_MATE_BOUND && legal > 0;
         if (prunable && depth <= 4 &&
-            ((strong_params.late_move_pruning && quiets >= LMP_MOVES[depth]) ||
+            ((strong_params.late_move_pruning &&
+              quiets >= (improving ? LMP_MOVES[depth] : LMP_MOVES[depth] * 2 / 3)) ||
              (strong_params.futility && depth <= 3 &&
               eval + strong_params.futility_margin * (depth + 1) <= alpha)) &&
             !may_give_check(from, to))
@@ -575,7 +634,8 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
 
         int32_t score;
         if (legal == 1) {
-            score = -search_node(-beta, -alpha, depth - 1, gives_check, true);
+            const int extension = singular && from == table_fr && to == table_to ? 1 : 0;
+            score = -search_node(-beta, -alpha, depth - 1 + extension, gives_check, true);
         } else {
             // Late move reductions: quiet moves late in the order first
             // get a shallower look
@@ -583,6 +643,7 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
             if (strong_params.lmr && depth >= 3 && quiet_move && !gives_check && !in_check) {
                 reduction = lmr_table[depth < 63 ? depth : 63][legal < 63 ? legal : 63];
                 if (pv_node) reduction--;
+                if (!improving) reduction++;
                 if (stage != PickStage::QUIETS) reduction--;
                 // the move is on the board: the mover is the side not to move
                 const int32_t h = strong_history[wh_bl > 0 ? 1 : 0][from][to];
@@ -623,13 +684,15 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
         }
     }
 
-    if (legal == 0) return in_check ? -STRONG_MATE + ply : draw_value();
+    // without its table move a singular test may find no move at all
+    if (legal == 0) return excluding ? alpha : in_check ? -STRONG_MATE + ply : draw_value();
     if (best == -STRONG_INFINITE) best = alpha;  // every move was pruned
 
     const uint8_t bound = best >= beta         ? BOUND_LOWER
                           : best > alpha_start ? BOUND_EXACT
                                                : BOUND_UPPER;
-    strong_tt_store(best, in_check ? EVAL_IN_CHECK : eval, depth, bound, best_fr, best_to);
+    if (!excluding)
+        strong_tt_store(best, in_check ? EVAL_IN_CHECK : eval, depth, bound, best_fr, best_to);
     return best;
 }
 
@@ -777,11 +840,14 @@ void strong_search() {
     int depth_limit = last_iteration < 1 ? 1 : last_iteration;
     if (depth_limit > STRONG_MAX_DEPTH) depth_limit = STRONG_MAX_DEPTH;
     int32_t last = 0;
+    int steady = 0;  // iterations in a row that kept the best move
     for (int depth = 1; depth <= depth_limit; depth++) {
         root_depth = depth;
         root_moves_searched = 0;
+        const int8_t last_fr = root_fr, last_to = root_to;
         const int32_t score = search_root(depth, last, in_check);
         if (stopped) break;
+        const int32_t fall = last - score;
         last = score;
         root_score = score;
         strong_depth = depth;
@@ -795,11 +861,16 @@ void strong_search() {
             root_to = strong_pv_to[0];
         }
         print_thinking(depth, score);
+        steady = depth > 1 && root_fr == last_fr && root_to == last_to ? steady + 1 : 0;
         // a mate found needs no deeper look; one legal move no look at all
         if (score > STRONG_MATE_BOUND && STRONG_MATE - score <= depth) break;
         if (score < -STRONG_MATE_BOUND && STRONG_MATE + score <= depth) break;
         const double used = henttid() - start_cs;
-        if (optimum_cs >= 0 && (root_list_count == 1 || used >= 0.6 * optimum_cs)) break;
+        // a best move that changed lately or a falling score earns more
+        // time for the next iteration, a long-kept one less
+        double share = steady == 0 ? 0.9 : steady == 1 ? 0.7 : steady < 4 ? 0.6 : 0.45;
+        if (depth >= 5 && fall > 30) share *= 1.4;
+        if (optimum_cs >= 0 && (root_list_count == 1 || used >= share * optimum_cs)) break;
         if (hard_cs >= 0 && used >= hard_cs / 2) break;
     }
 

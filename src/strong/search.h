@@ -36,6 +36,7 @@ struct StrongParams {
     int see_pruning;        // 1: near the leaves captures that lose much are skipped
     int qsearch_table;      // 1: quiescence reads and writes the table
     int razor_margin;       // per ply: a node this far below alpha asks quiescence first; 0 off
+    int singular_depth;     // least depth at which a table move may prove singular; 0 off
 };
 
 // ---- state ---------------------------------------------------------------
