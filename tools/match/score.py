@@ -104,8 +104,12 @@ def main():
         print(f"score {100 * s:.1f} %")
         var = (wins * (1 - s) ** 2 + draws * (0.5 - s) ** 2 + losses * s**2) / n
         sd = math.sqrt(var / n)
-        half = (elo_of(min(s + 1.96 * sd, 0.999)) - elo_of(max(s - 1.96 * sd, 0.001))) / 2
-        print(f"elo {elo_of(s):+.0f} +- {half:.0f} (95 %)")
+        if wins == n or losses == n:
+            # a clean sweep has no finite Elo and no spread to put a bar on
+            print(f"elo none (every game {'won' if wins == n else 'lost'})")
+        else:
+            half = (elo_of(min(s + 1.96 * sd, 0.999)) - elo_of(max(s - 1.96 * sd, 0.001))) / 2
+            print(f"elo {elo_of(s):+.0f} +- {half:.0f} (95 %)")
     verdict = "continue"
     if args.sprt:
         elo0, elo1 = args.sprt
