@@ -428,6 +428,19 @@ TEST(ProtocolSession, SearchStoppedBeforeItsFirstScorePlaysALegalMove) {
     }
 }
 
+// At the console the stop key ends a search without a time limit from its
+// third iteration on, in either search: the strong search once ran on to
+// its last depth and read the key only after it.
+TEST(ProtocolSession, StopKeyEndsEitherSearchAtTheConsole) {
+    for (const char* settings :
+         {"*brute_force_depth 40\n", "*brute_force_depth 40\n*search_style 1\n"}) {
+        const Session s = run_session("go\ns\nping 2\nquit\n", settings, 60);
+        EXPECT_EQ(s.status, 0) << settings;
+        EXPECT_EQ(lines_with(s.output, "move ").size(), 1u) << settings << s.output;
+        EXPECT_NE(s.output.find("pong 2"), std::string::npos) << settings;
+    }
+}
+
 // At depth 2 the search never reaches the third iteration, where it looks
 // for the stop key: the series reads it between its moves, and ends at the
 // end of the input, after which no key can come.

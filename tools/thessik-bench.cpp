@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     const int out = dup(STDOUT_FILENO);
     FILE* bench_out = fdopen(out, "w");
     if (freopen("/dev/null", "w", stdout) == nullptr || bench_out == nullptr) return 1;
+    // Nor does it read input: a stop key waiting there would cut its
+    // searches short and change the count.
+    if (freopen("/dev/null", "r", stdin) == nullptr) return 1;
 
     allocate_hash();
     start_engine();

@@ -121,6 +121,13 @@ static void poll() {
         if (waiting == FrontEndInput::GONE ||
             (waiting == FrontEndInput::MOVE_NOW && analyze_on == 0))
             stopped = true;
+    } else if (xboard == 0 && !uci_mode && dummy_search != 1 && root_depth >= 3) {
+        // at the console the stop key ends the search from its third
+        // iteration on, as it does the classic search's
+        if (bioskey() != 0 && take_stop_key()) {
+            stopped = true;
+            keyboard_stop = 1;
+        }
     }
 }
 
