@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
+#include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "search/driver.h"
@@ -226,6 +227,80 @@ TEST_F(StrongTest, TableIsEmptiedWhenTheVariantChanges) {
         EXPECT_EQ(strong_tt_probe() == nullptr, grid) << "grid " << grid;
         gridchess_variant = 0;
     }
+}
+
+// The evaluation cache of a search holds evaluations equal to the
+// evaluation of their positions afresh, for the side to move there, and
+// only positions not in check by the variant's rules: a child found in it
+// is searched as legal and not in check. Checked on the root and on every
+// child and grandchild of the root the cache holds.
+TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
+    // (from side to move) a fresh evaluation of the generated node at `ply`
+    auto fresh = []() {
+        tv_nodes_old = -1.0;
+        const int32_t v = vurdering();
+        return wh_bl > 0 ? v : -v;
+    };
+    const struct {
+        const char* position;
+        bool grid;
+        bool root_in_check;
+    } cases[] = {
+        {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R/w", false, false},
+        {"8/2P3k1/4K3/8/8/8/6p1/8/w", false, false},
+        {"4k3/8/8/8/8/8/4r3/4K3/w", false, true},
+        {"4k3/8/8/8/8/8/4r3/4K3/w", true, false},
+    };
+    for (const auto& c : cases) {
+        gridchess_variant = c.grid ? 1 : 0;
+        testing::internal::CaptureStdout();
+        select_variant();
+        testing::internal::GetCapturedStdout();
+        strong_tt_clear();
+        search(c.position, 5);
+        ASSERT_EQ(ply, 0);
+        int32_t cached;
+        EXPECT_EQ(strong_eval_probe(cached), !c.root_in_check) << c.position;
+        int compared = 0;
+        int8_t root_fr[MOVE_ROW], root_to[MOVE_ROW];
+        int roots = 0;
+        for (int i = 0; move_fr[0][i] != END_OF_MOVES; i++) {
+            root_fr[roots] = move_fr[0][i];
+            root_to[roots++] = move_to[0][i];
+        }
+        for (int i = 0; i < roots; i++) {
+            strong_make(root_fr[i], root_to[i]);
+            const bool check = generate_after_move() != 0;
+            ply_1 = 0;
+            ASSERT_EQ(make2_move_status, 0) << "root moves are legal";
+            if (strong_eval_probe(cached)) {
+                EXPECT_FALSE(check) << c.position << " move " << i;
+                EXPECT_EQ(cached, fresh()) << c.position << " move " << i;
+                compared++;
+            }
+            int8_t fr[MOVE_ROW], to[MOVE_ROW];
+            int n = 0;
+            for (int k = 0; move_fr[1][k] != END_OF_MOVES; k++) {
+                fr[n] = move_fr[1][k];
+                to[n++] = move_to[1][k];
+            }
+            for (int k = 0; k < n; k++) {
+                strong_make(fr[k], to[k]);
+                const bool grandchild_check = generate_after_move() != 0;
+                ply_1 = 1;
+                if (make2_move_status == 0 && strong_eval_probe(cached)) {
+                    EXPECT_FALSE(grandchild_check) << c.position << " moves " << i << " " << k;
+                    EXPECT_EQ(cached, fresh()) << c.position << " moves " << i << " " << k;
+                    compared++;
+                }
+                make2_move_status = 0;
+                strong_unmake();
+            }
+            strong_unmake();
+        }
+        EXPECT_GT(compared, 0) << c.position;
+    }
+    gridchess_variant = 0;
 }
 
 // Mates found at their true distance, with the table filled by the earlier

@@ -137,6 +137,10 @@ static bool white_to_move() {
     return wh_bl > 0;
 }
 
+// Whether this search keeps evaluations in its cache: with a short clock or
+// in a test mode the evaluation counts moves of the line.
+static bool eval_cache_allowed;
+
 // [ply]: the node's generation waits until the node needs it.
 static bool generation_pending[MAXPLY];
 // Generations so far, and the number of the node's own at each ply: the
@@ -191,8 +195,9 @@ static bool complete_generation() {
 // Makes the move; false (and taken back) when it lets the own king be taken.
 // A position the table holds was reached by a legal move before, and its
 // entry tells the check: such a node is generated only when it needs its
-// moves or its evaluation, so a table cut-off costs no generation. The root's
-// moves are always proven by the generator.
+// moves or its evaluation, so a table cut-off costs no generation. So is a
+// position in the evaluation cache, which holds only legal positions not in
+// check. The root's moves are always proven by the generator.
 static bool make_legal(int8_t from, int8_t to, bool& in_check) {
     strong_make(from, to);
     if (ply > 1) {
@@ -202,18 +207,54 @@ static bool make_legal(int8_t from, int8_t to, bool& in_check) {
             defer_generation(in_check);
             return true;
         }
+        int32_t eval;
+        if (eval_cache_allowed && strong_eval_probe(eval)) {
+            in_check = false;
+            defer_generation(false);
+            return true;
+        }
     }
     if (generate_node(in_check)) return true;
     strong_unmake();
     return false;
 }
 
-// Static evaluation for the side to move; the evaluation reads the node
-// count to tell nodes apart.
+// Whether the node's evaluation depends on its position alone. After a
+// check deep in the line the evaluation may halve its value for a run of
+// checks, which the line decides: such a node does not use the cache.
+static bool eval_of_position() {
+    return eval_cache_allowed && (ply <= 4 || king_in_check[ply - 1] == 0);
+}
+
+// The evaluation keeps each side's queen list higher square first.
+static void order_queens(int8_t* queens) {
+    if (queens[1] > queens[0]) {
+        const int8_t q = queens[0];
+        queens[0] = queens[1];
+        queens[1] = q;
+    }
+}
+
+// The node's evaluation from the cache, without its generation. The queen
+// lists are ordered as the evaluation would leave them, so that the later
+// generations list the moves in the same order.
+static bool cached_eval(int32_t& eval) {
+    if (!eval_of_position() || !strong_eval_probe(eval)) return false;
+    order_queens(piliwq);
+    order_queens(pilibq);
+    return true;
+}
+
+// Static evaluation for the side to move, of the generated node. Every
+// call is a node of its own to the evaluation (its memo of the last node
+// would answer a node at the last ply with its parent's value).
 static int32_t evaluate() {
     tv_nodes = strong_nodes;
+    tv_nodes_old = -1.0;
     const int32_t v = vurdering();
-    return white_to_move() ? v : -v;
+    const int32_t own = white_to_move() ? v : -v;
+    if (eval_of_position()) strong_eval_store(own);
+    return own;
 }
 
 // The score of a draw for the side to move (the engine's draw score is White's).
@@ -369,7 +410,7 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
     int32_t best = -STRONG_MATE + ply;
     int8_t best_fr = 0, best_to = 0;
     if (!in_check) {
-        if (!have_eval) {
+        if (!have_eval && !cached_eval(stand)) {
             if (!complete_generation()) return STRONG_MATE - ply;
             stand = evaluate();
         }
@@ -511,7 +552,7 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
         eval = line_eval[ply];
         have_eval = true;
     }
-    if (!in_check && !have_eval) {
+    if (!in_check && !have_eval && !cached_eval(eval)) {
         if (!complete_generation()) return STRONG_MATE - ply;
         eval = evaluate();
     }
@@ -812,6 +853,9 @@ static int32_t search_root(int depth, int32_t last, bool in_check) {
 void strong_search() {
     if (!lmr_table_ready) init_lmr_table();
     time_allotment();
+    eval_cache_allowed =
+        !(gameinxmin > 0 && time_left <= gameinxlimit1) && bishoppair != 8 && bishoppair != 9;
+    strong_eval_clear();
     start_cs = timemovestart = henttid();
     optimum_cs = secprmove > 0 ? secprmove * 100 / 1.7 : -1;
     hard_cs = hard_time_limit_cs();

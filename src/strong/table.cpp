@@ -76,3 +76,43 @@ void strong_tt_clear() {
     tt_age = 0;
     tt_variant = variant_in_force();
 }
+
+// ---- evaluation cache ----------------------------------------------------
+
+// One slot per position by the first key word's low bits, confirmed by
+// the second key word and the upper half of the third.
+struct EvalSlot {
+    uint32_t key2;
+    uint16_t key3;
+    int16_t eval;  // EVAL_IN_CHECK: empty
+};
+static_assert(sizeof(EvalSlot) == 8, "eight slots to a cache line");
+
+static constexpr int EVAL_CACHE_BITS = 16;
+static constexpr uint32_t EVAL_SLOTS = 1u << EVAL_CACHE_BITS;
+static EvalSlot eval_cache[EVAL_SLOTS];
+
+static EvalSlot& eval_slot_of_ply() {
+    return eval_cache[p[ply].idx & (EVAL_SLOTS - 1)];
+}
+
+bool strong_eval_probe(int32_t& eval) {
+    const EvalSlot& e = eval_slot_of_ply();
+    if (e.eval == EVAL_IN_CHECK || e.key2 != p[ply].idx2 ||
+        e.key3 != static_cast<uint16_t>(p[ply].id >> 16))
+        return false;
+    eval = e.eval;
+    return true;
+}
+
+void strong_eval_store(int32_t eval) {
+    if (eval <= EVAL_IN_CHECK || eval > INT16_MAX) return;
+    EvalSlot& e = eval_slot_of_ply();
+    e.key2 = p[ply].idx2;
+    e.key3 = static_cast<uint16_t>(p[ply].id >> 16);
+    e.eval = static_cast<int16_t>(eval);
+}
+
+void strong_eval_clear() {
+    for (EvalSlot& e : eval_cache) e = EvalSlot{0, 0, EVAL_IN_CHECK};
+}

@@ -47,3 +47,18 @@ int32_t strong_score_from_tt(int32_t score, int at_ply);
 void strong_tt_new_search();
 // Empties the table.
 void strong_tt_clear();
+
+// ---- evaluation cache ----------------------------------------------------
+//
+// The static evaluation of positions evaluated earlier in the search, by
+// the position's keys: a node cut off on its evaluation stores no table
+// entry, and is met again in the next iteration or by a transposition.
+
+// The cached evaluation of the position at `ply` (side to move) into
+// `eval`; false when the cache has none.
+bool strong_eval_probe(int32_t& eval);
+// Keeps the evaluation of the position at `ply` (one that fits the cache).
+void strong_eval_store(int32_t eval);
+// Empties the cache: each search starts on an empty one, as the
+// evaluation reads a few things of the root and the game.
+void strong_eval_clear();
