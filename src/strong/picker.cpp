@@ -147,18 +147,34 @@ static bool take_quiet(Picker& pk, int8_t f, int8_t t, int8_t& from, int8_t& to)
     return take(pk, i, from, to);
 }
 
-// The untaken move of the kind asked with the highest value, or -1.
-static int best_of(Picker& pk, bool tactical, bool good) {
-    const int16_t* const index = tactical ? pk.tactical_index : pk.quiet_index;
-    const int n = tactical ? pk.tactical_count : pk.quiet_count;
+// The untaken capture or promotion with the highest value, among the good
+// ones (value >= 0) or the bad ones, or -1.
+static int best_tactical(Picker& pk, bool good) {
     int best = -1;
-    for (int k = 0; k < n; k++) {
-        const int i = index[k];
-        if (pk.taken[i]) continue;
-        if (tactical && (pk.value[i] >= 0) != good) continue;
+    for (int k = 0; k < pk.tactical_count; k++) {
+        const int i = pk.tactical_index[k];
+        if (pk.taken[i] || (pk.value[i] >= 0) != good) continue;
         if (best < 0 || pk.value[i] > pk.value[best]) best = i;
     }
     return best;
+}
+
+// The quiet moves not taken yet, sorted once when their stage begins:
+// highest value first, in list order among equal values (the order in
+// which repeated picks of the best would take them).
+static void order_quiets(Picker& pk) {
+    int n = 0;
+    for (int k = 0; k < pk.quiet_count; k++) {
+        const int16_t i = pk.quiet_index[k];
+        if (pk.taken[i]) continue;
+        const int32_t v = pk.value[i];
+        int j = n++;
+        for (; j > 0 && pk.value[pk.quiet_order[j - 1]] < v; j--)
+            pk.quiet_order[j] = pk.quiet_order[j - 1];
+        pk.quiet_order[j] = i;
+    }
+    pk.quiet_order_count = n;
+    pk.quiet_order_next = 0;
 }
 
 // The history of every quiet move, read when the quiet stages begin.
@@ -181,7 +197,7 @@ bool picker_next(Picker& pk, int8_t& from, int8_t& to, PickStage& stage) {
                 break;
             }
             case PickStage::GOOD_CAPTURES: {
-                const int i = best_of(pk, true, true);
+                const int i = best_tactical(pk, true);
                 if (i < 0) {
                     pk.stage = pk.captures_only ? PickStage::BAD_CAPTURES : PickStage::KILLER1;
                     break;
@@ -196,13 +212,18 @@ bool picker_next(Picker& pk, int8_t& from, int8_t& to, PickStage& stage) {
                 pk.stage = PickStage::COUNTER;
                 if (take_quiet(pk, pk.killer_fr[1], pk.killer_to[1], from, to)) return true;
                 break;
-            case PickStage::COUNTER:
+            case PickStage::COUNTER: {
                 pk.stage = PickStage::QUIETS;
                 value_quiets(pk);
-                if (take_quiet(pk, pk.counter_fr, pk.counter_to, from, to)) return true;
+                const bool counter = take_quiet(pk, pk.counter_fr, pk.counter_to, from, to);
+                order_quiets(pk);  // the moves left after the counter-move
+                if (counter) return true;
                 break;
+            }
             case PickStage::QUIETS: {
-                const int i = best_of(pk, false, true);
+                const int i = pk.quiet_order_next < pk.quiet_order_count
+                                  ? pk.quiet_order[pk.quiet_order_next++]
+                                  : -1;
                 if (i < 0) {
                     pk.stage = PickStage::BAD_CAPTURES;
                     break;
@@ -210,7 +231,7 @@ bool picker_next(Picker& pk, int8_t& from, int8_t& to, PickStage& stage) {
                 return take(pk, i, from, to);
             }
             case PickStage::BAD_CAPTURES: {
-                const int i = best_of(pk, true, false);
+                const int i = best_tactical(pk, false);
                 if (i < 0) {
                     pk.stage = PickStage::DONE;
                     break;

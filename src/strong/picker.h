@@ -41,6 +41,9 @@ struct Picker {
     // the list's indices of its tactical and of its quiet moves, in list order
     int16_t tactical_index[MOVE_ROW], quiet_index[MOVE_ROW];
     int tactical_count, quiet_count;
+    // the quiet moves left when their stage begins, best first, and the next
+    int16_t quiet_order[MOVE_ROW];
+    int quiet_order_count, quiet_order_next;
     PickStage stage;
     bool captures_only;  // quiescence: only the captures and promotions
     int32_t last_value;  // value of the move picker_next returned last
