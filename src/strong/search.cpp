@@ -20,6 +20,7 @@
 #include "movegen/movegen.h"
 #include "ordering/see.h"
 #include "search/driver.h"
+#include "search/hash.h"
 #include "search/pv.h"
 #include "search/search.h"
 #include "settings/settings.h"
@@ -199,6 +200,9 @@ static bool complete_generation() {
 // position in the evaluation cache, which holds only legal positions not in
 // check. The root's moves are always proven by the generator.
 static bool make_legal(int8_t from, int8_t to, bool& in_check) {
+    // the child's slot is on its way while the move is made (a promotion,
+    // castling or capture en passant may ask for another slot)
+    if (ply > 0 && to <= H8) strong_tt_prefetch(hashkey_idx_after(ply, from, to));
     strong_make(from, to);
     if (ply > 1) {
         const StrongEntry* e = strong_tt_probe();

@@ -27,6 +27,10 @@ const StrongEntry* strong_tt_probe() {
     return &e;
 }
 
+void strong_tt_prefetch(uint32_t idx) {
+    __builtin_prefetch(&tt[idx & (TT_ENTRIES - 1)]);
+}
+
 void strong_tt_store(int32_t score, int32_t eval, int depth, uint8_t bound, int8_t from,
                      int8_t to) {
     StrongEntry& e = slot_of_ply();
