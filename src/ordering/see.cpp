@@ -94,8 +94,19 @@ struct BoardBits {
 };
 constexpr BoardBits BOARD_BITS{};
 
+// The one-square set of each square (empty off the board), read from a
+// table: the test costs a branch in the hot scans.
+struct SquareBits {
+    uint64_t of[120];
+    constexpr SquareBits() : of{} {
+        for (int s = 0; s < 120; s++)
+            of[s] = BOARD_BITS.bit[s] < 0 ? 0 : uint64_t{1} << BOARD_BITS.bit[s];
+    }
+};
+constexpr SquareBits SQUARE_BITS{};
+
 constexpr uint64_t square_bit(int s) {
-    return BOARD_BITS.bit[s] < 0 ? 0 : uint64_t{1} << BOARD_BITS.bit[s];
+    return SQUARE_BITS.of[s];
 }
 
 // The board squares an orthodox knight on each square reaches.
