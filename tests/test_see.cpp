@@ -134,6 +134,31 @@ TEST_F(SeeTest, AnOpenPassAnswersAsTheBoardWalk) {
     }
 }
 
+// Within a pass the answer for the trial's target is given again only while
+// the board stands as it was: a man put on the same target by another move
+// (the ordering's destination test leaves prefr and preto as they were) is
+// asked afresh.
+TEST_F(SeeTest, TheTargetIsAskedAfreshAfterEveryMoveOfAPass) {
+    load("k7/8/8/4r3/8/8/8/K2R1Q2/w");
+    see_pass_open();
+    trial(24, 25);  // Rd1-e1: the queen covers it
+    see_man_moved(24, 25);
+    EXPECT_EQ(find_SEE_value(25), 0);
+    EXPECT_EQ(find_SEE_value(25), 0);
+    sq[24] = ROOK;
+    sq[25] = EMPTY;
+    change_pili(25, 24, ROOK);
+    see_man_moved(0, 0);
+    sq[25] = QUEEN;  // Qf1-e1 on the board
+    sq[26] = EMPTY;
+    see_man_moved(26, 25);
+    EXPECT_EQ(find_SEE_value(25), 775);  // a queen attacked by a rook
+    sq[26] = QUEEN;
+    sq[25] = EMPTY;
+    see_man_moved(0, 0);
+    see_pass_close();
+}
+
 TEST_F(SeeTest, StartThreats) {
     load("4k3/8/8/2q5/8/4N3/3P4/4K3/w");  // knight attacked by the queen, defended by a pawn
     w_find_start_SEE(45);

@@ -370,7 +370,19 @@ static bool add_list_squares(const int8_t* list, int8_t code, uint64_t& set) {
     return true;
 }
 
+// The answer for the trial's target square, kept while the board stands
+// as it is within an open pass: the trial asks it for the moved man and
+// again in the scan of the side's men.
+namespace {
+bool pass_open;
+bool target_kept;  // target_value holds the answer for preto
+int8_t target_from, target_to;
+int32_t target_value;
+}  // namespace
+
 void see_pass_open() {
+    pass_open = true;
+    target_kept = false;
     moved_from = moved_to = 0;
     knights_base[0] = knights_base[1] = 0;
     knights_kept = memcmp(knight, nc_knight, sizeof nc_knight) == 0 &&
@@ -390,6 +402,7 @@ void see_pass_open() {
 }
 
 void see_pass_close() {
+    pass_open = target_kept = false;
     knights_kept = lines_kept = false;
     moved_from = moved_to = 0;
     lines_now[0] = lines_now[1] = ~0ull;
@@ -397,12 +410,26 @@ void see_pass_close() {
 }
 
 void see_man_moved(int8_t from, int8_t to) {
+    target_kept = false;
     moved_from = from;
     moved_to = to;
     now_stale = true;
 }
 
+static int32_t find_SEE_on_board(int8_t s);
+
 int32_t find_SEE_value(int8_t s) {
+    // magic 44 traces the exchange on e5 at each computation: nothing kept
+    if (s != preto || !pass_open || magic == 44) return find_SEE_on_board(s);
+    if (target_kept && target_from == prefr && target_to == preto) return target_value;
+    target_value = find_SEE_on_board(s);
+    target_from = prefr;
+    target_to = preto;
+    target_kept = true;
+    return target_value;
+}
+
+static int32_t find_SEE_on_board(int8_t s) {
     const int8_t man = sq[s];
     const int kind = std::abs(man);
     if (prefr == 0 || s == preto) {

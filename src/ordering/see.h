@@ -76,6 +76,8 @@ int8_t quiet_position();
 // evaluation. In between, the board changes only by one man moved from one
 // square to another at a time (a trial), reported after the move by
 // see_man_moved(from, to) and after its take-back by see_man_moved(0, 0).
+// Within a pass find_SEE_value keeps its answer for the trial's target
+// square (preto) until the board changes again.
 void see_pass_open();
 void see_pass_close();
 void see_man_moved(int8_t from, int8_t to);
