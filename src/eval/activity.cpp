@@ -331,8 +331,26 @@ int32_t shelter() {
 
 // ---- piece proximity -------------------------------------------------------
 
+// Squares renumbered 16 to a rank (rank r, file f at 16 r + f), in which the
+// difference of two squares gives their rank and file distances alone; and
+// 8 less the rank and file distances by that difference.
+struct ClosenessTables {
+    uint8_t index[120];
+    int8_t by_difference[256];
+};
+constexpr ClosenessTables make_closeness_tables() {
+    ClosenessTables t{};
+    for (int s = 0; s < 120; s++) t.index[s] = static_cast<uint8_t>(16 * (s / 10) + s % 10);
+    for (int dr = -7; dr <= 7; dr++)
+        for (int df = -7; df <= 7; df++)
+            t.by_difference[128 + 16 * dr + df] =
+                static_cast<int8_t>(8 - ((dr < 0 ? -dr : dr) + (df < 0 ? -df : df)));
+    return t;
+}
+constexpr ClosenessTables closeness_tables = make_closeness_tables();
+
 int32_t closeness(int a, int b) {
-    return 8 - (std::abs(tabrow[a] - tabrow[b]) + std::abs(tablin[a] - tablin[b]));
+    return closeness_tables.by_difference[128 + closeness_tables.index[a] - closeness_tables.index[b]];
 }
 
 template <int S>
@@ -589,7 +607,7 @@ void vrookblack_value(int8_t square) {
     rook_term<BLACK>(square);
 }
 
-void king_shelter() {
+__attribute__((noinline)) void king_shelter() {
     wkingsaf = shelter<WHITE>();
     bkingsaf = -shelter<BLACK>();
 }

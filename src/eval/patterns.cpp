@@ -173,6 +173,6 @@ int32_t count_black_8_row() {
     return n;
 }
 
-int32_t opening_pattern_sum() {
+__attribute__((noinline)) int32_t opening_pattern_sum() {
     return side_patterns<1>() - side_patterns<-1>();
 }

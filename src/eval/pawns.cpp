@@ -257,13 +257,17 @@ void count_files(const int8_t* list, int8_t* files) {
 
 // The pawns of one side in list order, with that side's passed-pawn values
 // and files started afresh.
-int32_t side_pawns(const int8_t* pawns, const int8_t* queens, int32_t (*score)(int8_t, int, int)) {
+template <int S>
+int32_t side_pawns(const int8_t* pawns, const int8_t* queens) {
     first_pp_value = piece_count(queens) > 0 ? 80 : 40;
     frei1 = -99;
     frei2 = 99;
     int32_t P = 0;
-    for (int i = 0; pawns[i] != 0; i++) P += score(pawns[i], tabrow[pawns[i]], tablin[pawns[i]]);
-    return P;
+    for (int i = 0; pawns[i] != 0; i++) {
+        int8_t k = pawns[i];
+        P += pawn_score<S>(k, PawnSide<S>::rank_of(k), tablin[k]);
+    }
+    return S * P;
 }
 
 }  // namespace
@@ -285,16 +289,16 @@ int32_t sbauerbewertung(int8_t square, int rank, int file) {
     return -pawn_score<-1>(square, 9 - rank, file);
 }
 
-int32_t pawn_structure() {
+__attribute__((noinline)) int32_t pawn_structure() {
     std::memset(wbauern, 0, sizeof wbauern);
     std::memset(sbauern, 0, sizeof sbauern);
     count_files(piliwp, wbauern);
     count_files(pilibp, sbauern);
 
     // each bonus reads the passed-pawn files of the side just scored
-    int32_t P = side_pawns(piliwp, piliwq, wbauerbewertung);
+    int32_t P = side_pawns<1>(piliwp, piliwq);
     P += distant_passer_bonus();
-    P += side_pawns(pilibp, pilibq, sbauerbewertung);
+    P += side_pawns<-1>(pilibp, pilibq);
     P -= distant_passer_bonus();
     return P;
 }
