@@ -331,9 +331,9 @@ int32_t shelter() {
 
 // ---- piece proximity -------------------------------------------------------
 
-// Squares renumbered 16 to a rank (rank r, file f at 16 r + f), in which the
-// difference of two squares gives their rank and file distances alone; and
-// 8 less the rank and file distances by that difference.
+// The board array renumbered with 16 squares to a row, where the difference
+// of two board squares tells their rank and file distances apart; and, by
+// that difference, 8 less the sum of the two distances.
 struct ClosenessTables {
     uint8_t index[120];
     int8_t by_difference[256];
@@ -350,7 +350,8 @@ constexpr ClosenessTables make_closeness_tables() {
 constexpr ClosenessTables closeness_tables = make_closeness_tables();
 
 int32_t closeness(int a, int b) {
-    return closeness_tables.by_difference[128 + closeness_tables.index[a] - closeness_tables.index[b]];
+    const ClosenessTables& t = closeness_tables;
+    return t.by_difference[128 + t.index[a] - t.index[b]];
 }
 
 template <int S>
@@ -607,6 +608,9 @@ void vrookblack_value(int8_t square) {
     rook_term<BLACK>(square);
 }
 
+// Kept out of line, as are the pawn stage and the opening patterns: inlined
+// into the evaluation they made the compiler leave other hot helpers there
+// out of line, at a cost in instructions.
 __attribute__((noinline)) void king_shelter() {
     wkingsaf = shelter<WHITE>();
     bkingsaf = -shelter<BLACK>();

@@ -173,6 +173,7 @@ int32_t count_black_8_row() {
     return n;
 }
 
+// Out of line on purpose (see king_shelter).
 __attribute__((noinline)) int32_t opening_pattern_sum() {
     return side_patterns<1>() - side_patterns<-1>();
 }

@@ -289,6 +289,7 @@ int32_t sbauerbewertung(int8_t square, int rank, int file) {
     return -pawn_score<-1>(square, 9 - rank, file);
 }
 
+// Out of line on purpose (see king_shelter).
 __attribute__((noinline)) int32_t pawn_structure() {
     std::memset(wbauern, 0, sizeof wbauern);
     std::memset(sbauern, 0, sizeof sbauern);
