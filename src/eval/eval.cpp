@@ -105,14 +105,16 @@ static void proximity_term() {
 }
 
 // Cover and lines of the first two men of each kind of one side.
-static void visit_pieces(int side) {
+template <int side>
+static void visit_pieces() {
     const int8_t* knights = side > 0 ? piliwn : pilibn;
     const int8_t* bishops = side > 0 ? piliwb : pilibb;
     const int8_t* rooks = side > 0 ? piliwr : pilibr;
     const int8_t* queens = side > 0 ? piliwq : pilibq;
-    auto cover = side > 0 ? w_covered_and_uncovered_pieces : b_covered_and_uncovered_pieces;
-    auto lines = side > 0 ? w_check_directions : b_check_directions;
-    auto jumps = side > 0 ? w_check_knight : b_check_knight;
+    constexpr auto cover =
+        side > 0 ? w_covered_and_uncovered_pieces : b_covered_and_uncovered_pieces;
+    constexpr auto lines = side > 0 ? w_check_directions : b_check_directions;
+    constexpr auto jumps = side > 0 ? w_check_knight : b_check_knight;
     for (int i = 0; i < 2 && knights[i] != 0; i++) {
         cover(knights[i]);
         jumps(knights[i]);
@@ -137,8 +139,8 @@ static void visit_pieces(int side) {
 static void activity_terms() {
     wpin = wcover = mobility = mobility_free_sq = 0;
     m100 = materiel_10_0;
-    visit_pieces(1);
-    visit_pieces(-1);
+    visit_pieces<1>();
+    visit_pieces<-1>();
     pins_unco = wpin * P_near_enemy_K / 64 + wcover * P_near_enemy_K / 32;
     if (pins_unco > 10) pins_unco = (pins_unco - 10) / 2 + 10;
     if (pins_unco < -10) pins_unco = (pins_unco + 10) / 2 - 10;
