@@ -326,6 +326,42 @@ TEST_F(MovegenTest, AttackPassStoresNoMoves) {
     EXPECT_EQ(move_fr[0][0], 55);
 }
 
+// A tactical generation lists the full list's captures and promotions (en
+// passant, under-promotions, captures that promote) in the same order and
+// leaves the same attack tables; a side in check gets its full list.
+TEST_F(MovegenTest, TacticalListIsTheFullListsCapturesAndPromotions) {
+    const struct {
+        const char* position;
+        int grid;
+    } cases[] = {
+        {"r3k2r/pPp2ppp/2n2q2/3pP3/1b2n3/2N2N2/P1PP1PPP/R1BQK2R w KQkq d6 0 1", 0},
+        {"1r2k3/2P3P1/8/8/8/8/p6p/R3K1N1 b Q - 0 1", 0},
+        {"4k3/8/8/8/1b6/8/N7/4K3/w", 0},  // in check: every evasion
+        {"4k3/8/8/3p1n2/4PR2/5p2/8/4K3/w", 1},
+    };
+    for (const auto& c : cases) {
+        chess_variant = c.grid != 0 ? VARIANT_GRIDCHESS : 0;
+        variant = c.grid;
+        load(c.position);
+        const bool check = generate_after_move(false) != 0;
+        std::vector<std::string> expected;
+        for (int i = 0; move_fr[ply][i] != END_OF_MOVES; i++) {
+            const int8_t f = move_fr[ply][i], t = move_to[ply][i];
+            const bool pawn = sq[f] == PAWN || sq[f] == -PAWN;
+            const bool tactical = t > H8 || sq[t] != EMPTY || (pawn && (t - f) % 10 != 0);
+            if (tactical || check) expected.push_back(moves()[i]);
+        }
+        int8_t white[ATTACK_SIZE], black[ATTACK_SIZE];
+        std::copy(attack_w_min, attack_w_min + ATTACK_SIZE, white);
+        std::copy(attack_b_min, attack_b_min + ATTACK_SIZE, black);
+        EXPECT_EQ(generate_after_move(true) != 0, check) << c.position;
+        EXPECT_EQ(moves(), expected) << c.position;
+        EXPECT_TRUE(std::equal(white, white + ATTACK_SIZE, attack_w_min)) << c.position;
+        EXPECT_TRUE(std::equal(black, black + ATTACK_SIZE, attack_b_min)) << c.position;
+        EXPECT_GE(expected.size(), 3u) << c.position;
+    }
+}
+
 TEST_F(MovegenTest, TurnSqavoidMarksTheCheckLine) {
     load("4k3/8/8/8/8/8/8/4K3/w");
     checking_direction1 = -10;

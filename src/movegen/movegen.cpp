@@ -31,7 +31,8 @@ int8_t sq_avoid_check[100];
 // What one generation needs to know again and again, worked out once.
 struct GenContext {
     bool store;        // full generation: moves are stored
-    bool plain;        // stored without any filter (no check, no grid)
+    bool tactical;     // only captures and promotions are stored
+    bool plain;        // stored without any filter (no check, no grid, all kinds)
     bool grid_rule;    // grid chess: no move inside one cell
     bool frozen_rule;  // code 1: men defended by a pawn are frozen
     bool king_hit;     // grid chess: a man of another cell has reached the enemy king
@@ -40,12 +41,16 @@ struct GenContext {
     int8_t* to_row;
 };
 static GenContext ctx;
+// The full generation in progress stores only captures and promotions.
+static bool tactical_only = false;
 
 static void set_context(int side) {
     ctx.store = gen_moves_mode == MODE_FULL;
+    ctx.tactical = tactical_only;
     ctx.grid_rule = variant != 0 && chess_variant == VARIANT_GRIDCHESS;
     ctx.frozen_rule = variant != 0 && chess_variant == VARIANT_PAWNFREEZE;
-    ctx.plain = ctx.store && checking_direction1 == 0 && only_kingmoves_from == 0 && !ctx.grid_rule;
+    ctx.plain = ctx.store && checking_direction1 == 0 && only_kingmoves_from == 0 &&
+                !ctx.grid_rule && !ctx.tactical;
     ctx.king_hit = false;
     ctx.enemy_king = side > 0 ? sqbk : sqwk;
     ctx.fr_row = move_fr[ply];
@@ -122,6 +127,7 @@ static inline void store_step(int from, int t, int d, bool is_king) {
         push_move(from, t);
         return;
     }
+    if (ctx.tactical && sq[t] == EMPTY) return;
     if (is_king) {
         if (!king_step_allowed<S>(from, t, d)) return;
     } else if (checking_direction1 != 0 && sq_avoid_check[t] != 1) {
@@ -219,7 +225,9 @@ static inline void pawn_diagonal(int from, int d, int base) {
 template <int S>
 static void gen_pawn(int from) {
     if (ctx.frozen_rule && pawncovered(static_cast<int8_t>(from))) return;
-    if (ctx.store && only_kingmoves_from == 0 && sq[from + 10 * S] == EMPTY) {
+    // (a tactical list keeps of the steps only the promotions)
+    if (ctx.store && only_kingmoves_from == 0 && sq[from + 10 * S] == EMPTY &&
+        (!ctx.tactical || (S > 0 ? from > 80 : from <= 38))) {
         store_pawn_move<S>(from, from + 10 * S, PROMO_STRAIGHT);
         const bool home = S > 0 ? from <= 38 : from > 80;
         if (home && chess_variant != VARIANT_SHATRANJ && sq[from + 20 * S] == EMPTY)
@@ -306,7 +314,7 @@ static void generate_side() {
         if (compound) gen_man<S>(knight, queens[i]);
     }
     if (make2_move_status == 1) return;
-    if (gen_moves_mode == MODE_FULL && only_kingmoves_from == 0) gen_castling<S>();
+    if (gen_moves_mode == MODE_FULL && only_kingmoves_from == 0 && !ctx.tactical) gen_castling<S>();
 }
 
 // ---- interface ------------------------------------------------------------
@@ -364,7 +372,7 @@ void make_move_array_basis() {
     move_fr[ply][move_point] = END_OF_MOVES;
 }
 
-int8_t generate_after_move() {
+int8_t generate_after_move(bool tactical) {
     checking_direction1 = checking_direction2 = 0;
     sq_checking_man = sq_checked_king = 0;
     wh_bl = static_cast<int8_t>(-wh_bl);
@@ -373,7 +381,9 @@ int8_t generate_after_move() {
     wh_bl = static_cast<int8_t>(-wh_bl);
     turn_sqavoid(1);
     int8_t in_check = checking_direction1 != 0 ? 1 : 0;
+    tactical_only = tactical && in_check == 0;  // a side in check needs every evasion
     make_move_array_basis();
+    tactical_only = false;
     return in_check;
 }
 

@@ -86,8 +86,9 @@ void make_move_array_basis();
 // The generation at a node as it follows a move: the attack pass of the side
 // that has just moved records its checks, then the full generation of the
 // side to move is filtered by them. Returns 1 when the side to move is in
-// check.
-int8_t generate_after_move();
+// check. With `tactical` a side not in check gets only its captures and
+// promotions in the list (its attack table is complete all the same).
+int8_t generate_after_move(bool tactical = false);
 
 // The rook's move (corner to castled square) of a castling king move from
 // `from` to `to` (real squares), or false when the move is no castling.

@@ -138,30 +138,39 @@ static bool white_to_move() {
     return wh_bl > 0;
 }
 
-// Whether this search keeps evaluations in its cache: with a short clock or
-// in a test mode the evaluation counts moves of the line.
-static bool eval_cache_allowed;
+// Whether the evaluation reads the position alone, not the move lists of
+// the line (it counts their moves when the clock is short or a test mode
+// asks): then this search caches evaluations, and a quiescence node lists
+// only its captures and promotions.
+static bool plain_eval;
 
 // [ply]: the node's generation waits until the node needs it.
 static bool generation_pending[MAXPLY];
+// [ply]: the node's list holds only its captures and promotions, all that
+// quiescence asks of a node not in check.
+static bool tactical_list[MAXPLY];
 // Generations so far, and the number of the node's own at each ply: the
 // attack tables describe the node at `ply` while the two are equal.
 static uint32_t generation_count;
 static uint32_t generation_of[MAXPLY];
 
 // Generates the node after a move; false when the move let the king be taken.
-static bool generate_node(bool& in_check) {
+// `tactical`: a node not in check gets only its captures and promotions
+// (with a plain evaluation).
+static bool generate_node(bool& in_check, bool tactical = false) {
     generation_pending[ply] = false;
     generation_of[ply] = ++generation_count;
     // the check comes from the attack pass of the side that moved, which
     // follows every variant's rules (in grid chess nothing takes inside its
     // own cell, though the attack tables mark those squares)
-    const int8_t check = generate_after_move();
+    tactical = tactical && plain_eval;
+    const int8_t check = generate_after_move(tactical);
     if (make2_move_status == 1) {
         make2_move_status = 0;
         return false;
     }
     in_check = check != 0;
+    tactical_list[ply] = tactical && !in_check;
     king_in_check[ply] = in_check ? 1 : 0;
     ply_1 = static_cast<int8_t>(ply - 1);
     return true;
@@ -187,10 +196,11 @@ static void prepare_research() {
 
 // The generation of a deferred node; false when the position turns out to
 // let the side to move take the king (only a false table match does that).
-static bool complete_generation() {
+// `tactical`: quiescence's captures and promotions are enough.
+static bool complete_generation(bool tactical = false) {
     if (!generation_pending[ply]) return true;
     bool in_check;
-    return generate_node(in_check);
+    return generate_node(in_check, tactical);
 }
 
 // Makes the move; false (and taken back) when it lets the own king be taken.
@@ -199,7 +209,8 @@ static bool complete_generation() {
 // moves or its evaluation, so a table cut-off costs no generation. So is a
 // position in the evaluation cache, which holds only legal positions not in
 // check. The root's moves are always proven by the generator.
-static bool make_legal(int8_t from, int8_t to, bool& in_check) {
+// `tactical`: the child is a quiescence node.
+static bool make_legal(int8_t from, int8_t to, bool& in_check, bool tactical = false) {
     // the child's slot is on its way while the move is made (a promotion,
     // castling or capture en passant may ask for another slot)
     if (ply > 0 && to <= H8) strong_tt_prefetch(hashkey_idx_after(ply, from, to));
@@ -212,13 +223,13 @@ static bool make_legal(int8_t from, int8_t to, bool& in_check) {
             return true;
         }
         int32_t eval;
-        if (eval_cache_allowed && strong_eval_probe(eval)) {
+        if (plain_eval && strong_eval_probe(eval)) {
             in_check = false;
             defer_generation(false);
             return true;
         }
     }
-    if (generate_node(in_check)) return true;
+    if (generate_node(in_check, tactical)) return true;
     strong_unmake();
     return false;
 }
@@ -227,7 +238,7 @@ static bool make_legal(int8_t from, int8_t to, bool& in_check) {
 // check deep in the line the evaluation may halve its value for a run of
 // checks, which the line decides: such a node does not use the cache.
 static bool eval_of_position() {
-    return eval_cache_allowed && (ply <= 4 || king_in_check[ply - 1] == 0);
+    return plain_eval && (ply <= 4 || king_in_check[ply - 1] == 0);
 }
 
 // The evaluation keeps each side's queen list higher square first.
@@ -415,7 +426,7 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
     int8_t best_fr = 0, best_to = 0;
     if (!in_check) {
         if (!have_eval && !cached_eval(stand)) {
-            if (!complete_generation()) return STRONG_MATE - ply;
+            if (!complete_generation(true)) return STRONG_MATE - ply;
             stand = evaluate();
         }
         if (stand >= beta) {
@@ -426,7 +437,7 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
         if (stand > alpha) alpha = stand;
         best = stand;
     }
-    if (!complete_generation()) return STRONG_MATE - ply;
+    if (!complete_generation(true)) return STRONG_MATE - ply;
     Picker& pk = strong_pickers[ply];
     assert(!tables_replaced());  // the picker values moves by the node's tables
     picker_start(pk, table_fr, table_to, !in_check);
@@ -443,7 +454,7 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
                 continue;
         }
         bool child_check;
-        if (!make_legal(from, to, child_check)) continue;
+        if (!make_legal(from, to, child_check, true)) continue;
         legal++;
         const int32_t score = -quiescence(-beta, -alpha, child_check);
         strong_unmake();
@@ -637,8 +648,8 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     }
 
     // a null move, a razoring look or a singular test may have left a
-    // child's attack tables
-    if (tables_replaced()) {
+    // child's attack tables, and the razoring look only the captures
+    if (tables_replaced() || tactical_list[ply]) {
         bool check;
         generate_node(check);
     }
@@ -669,8 +680,10 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
             depth <= 3 && best > -STRONG_MATE_BOUND && pk.last_value < -100 * depth)
             continue;
 
+        // at depth 1 every child is a quiescence node (one in check is
+        // generated in full all the same)
         bool gives_check;
-        if (!make_legal(from, to, gives_check)) continue;
+        if (!make_legal(from, to, gives_check, depth == 1)) continue;
         legal++;
         if (root) {
             root_moves_searched = legal;
@@ -857,7 +870,7 @@ static int32_t search_root(int depth, int32_t last, bool in_check) {
 void strong_search() {
     if (!lmr_table_ready) init_lmr_table();
     time_allotment();
-    eval_cache_allowed =
+    plain_eval =
         !(gameinxmin > 0 && time_left <= gameinxlimit1) && bishoppair != 8 && bishoppair != 9;
     strong_eval_clear();
     start_cs = timemovestart = henttid();
