@@ -56,13 +56,9 @@ int8_t target_square(int8_t from, int8_t to, int side) {
     return static_cast<int8_t>(from + side * step);
 }
 
+// The answer of meet_qrb<S> once the walk has met the man c on t.
 template <int S>
-int8_t meet_qrb(int8_t a, int8_t b) {
-    const int d = tab_dir[b][a];
-    if (d == 0) return 0;  // no line and no knight relation
-    int t = a + d;
-    while (sq[t] == EMPTY) t += d;
-    const int8_t c = sq[t];
+int8_t meet_from(int8_t c, int t, int d) {
     const bool slider = c == QUEEN * S || (c == ROOK * S && is_straight_step(d)) ||
                         (c == BISHOP * S && is_diagonal_step(d));
     if (!slider) return 0;
@@ -73,6 +69,30 @@ int8_t meet_qrb(int8_t a, int8_t b) {
         (c2 == -BISHOP * S && is_diagonal_step(d)))
         return -1;
     return c;
+}
+
+template <int S>
+int8_t meet_qrb(int8_t a, int8_t b) {
+    const int d = tab_dir[b][a];
+    if (d == 0) return 0;  // no line and no knight relation
+    int t = a + d;
+    while (sq[t] == EMPTY) t += d;
+    return meet_from<S>(sq[t], t, d);
+}
+
+// meet_w_qrb and meet_b_qrb by one walk: the first man met has one colour,
+// and only that colour's answer walks on.
+void meet_both_qrb(int8_t a, int8_t b, int8_t& white, int8_t& black) {
+    white = black = 0;
+    const int d = tab_dir[b][a];
+    if (d == 0) return;
+    int t = a + d;
+    while (sq[t] == EMPTY) t += d;
+    const int8_t c = sq[t];
+    if (c > 1)
+        white = meet_from<1>(c, t, d);
+    else if (c < -1)
+        black = meet_from<-1>(c, t, d);
 }
 
 }  // namespace
@@ -171,17 +191,15 @@ static int32_t destination_term(int8_t from, int8_t target, int8_t man, int32_t&
 }
 
 // A discovered enemy slider standing in for the cheapest attacker of the
-// moved man: its code 4..6, 1 when an own slider stands behind it, else 0.
-template <int S>
-static int discovered_attacker(int8_t from, int8_t to) {
-    const int8_t q = S > 0 ? meet_b_qrb(from, to) : meet_w_qrb(from, to);
+// moved man (q: meet_qrb of the enemy): its code 4..6, 1 when an own slider
+// stands behind it, else 0.
+static int discovered_attacker(int8_t q) {
     if (q == -1) return 1;
     return std::abs(q);
 }
-// An own slider behind the from-square now defending the moved man: 4..6, else 0.
-template <int S>
-static int discovered_defender(int8_t from, int8_t to) {
-    const int8_t q = S > 0 ? meet_w_qrb(from, to) : meet_b_qrb(from, to);
+// An own slider behind the from-square now defending the moved man (q:
+// meet_qrb of the side): 4..6, else 0.
+static int discovered_defender(int8_t q) {
     return q == -1 ? 0 : std::abs(q);
 }
 
@@ -190,12 +208,19 @@ template <int S>
 static int32_t moved_man_threat(int8_t from, int8_t to, int8_t man) {
     if (man == KING * S) return 0;
     int b = enemy_attacker<S>(to), d = own_attacker<S>(to);
-    if (b == 8 || b > 3) {
-        const int q = discovered_attacker<S>(from, to);
+    const bool look_att = b == 8 || b > 3, look_def = d >= 4;
+    int8_t white = 0, black = 0;
+    if (look_att && look_def) meet_both_qrb(from, to, white, black);
+    if (look_att) {
+        const int8_t m = look_def ? (S > 0 ? black : white)
+                                  : (S > 0 ? meet_b_qrb(from, to) : meet_w_qrb(from, to));
+        const int q = discovered_attacker(m);
         if (q != 0 && q < b) b = q;
     }
-    if (d >= 4) {
-        const int q = discovered_defender<S>(from, to);
+    if (look_def) {
+        const int8_t m = look_att ? (S > 0 ? white : black)
+                                  : (S > 0 ? meet_w_qrb(from, to) : meet_b_qrb(from, to));
+        const int q = discovered_defender(m);
         if (q != 0 && q < d) d = q;
     }
     if (b == 8) return 0;
