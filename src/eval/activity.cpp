@@ -149,7 +149,7 @@ void line_hit(int w, int v, int P, bool undefended) {
 // squares, so with a step of at most 21 (the border's depth plus a rank)
 // each square read lies inside the board array: Wide is needed only for
 // longer steps, whose reads must be tested.
-template <int S, bool Wide>
+template <int S, bool Wide, bool Bounded>
 void line_direction(int8_t s, int d, int P, int limit, int& z) {
     auto at = [](int x) -> int { return Wide ? code_at(x) : sq[x]; };
     auto rel_at = [&at](int x) {
@@ -160,7 +160,7 @@ void line_direction(int8_t s, int d, int P, int limit, int& z) {
     for (int steps = 1; at(t) == EMPTY; steps++) {
         mobility_count<S>(static_cast<int8_t>(t), static_cast<int8_t>(P));
         if (z <= 1 && escape_square<S>(t, P)) z++;
-        if (steps == limit) return;
+        if (Bounded && steps == limit) return;
         t += d;
     }
     if (at(t) == BORDER) return;
@@ -209,12 +209,24 @@ void check_directions(const int8_t* descriptor, int8_t s) {
     int z = 99;
     if (enemy_attacks<S>(s) && (!own_defends<S>(s) || line_class(enemy_least<S>(s)) < P)) z = 0;
     int limit = descriptor[0] == 7 ? 7 : 1;
-    for (int i = 1; descriptor[i] != 111; i++) {
-        int d = descriptor[i];
-        if (d >= -21 && d <= 21)
-            line_direction<S, false>(s, d, P, limit, z);
-        else
-            line_direction<S, true>(s, d, P, limit, z);
+    // A rider's walk of one-square steps meets the border within seven
+    // squares: it needs no count of its steps.
+    if (limit == 7) {
+        for (int i = 1; descriptor[i] != 111; i++) {
+            int d = descriptor[i];
+            if (d >= -11 && d <= 11)
+                line_direction<S, false, false>(s, d, P, limit, z);
+            else
+                line_direction<S, true, true>(s, d, P, limit, z);
+        }
+    } else {
+        for (int i = 1; descriptor[i] != 111; i++) {
+            int d = descriptor[i];
+            if (d >= -21 && d <= 21)
+                line_direction<S, false, true>(s, d, P, limit, z);
+            else
+                line_direction<S, true, true>(s, d, P, limit, z);
+        }
     }
     if (z == 1) wpin -= S * 50;
     if (z == 0) wpin -= S * 150;
