@@ -1,6 +1,8 @@
 // King shelter, proximity, cover, lines, knights and rooks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "board/board.h"
 #include "board/position.h"
 #include "board/variants.h"
@@ -258,6 +260,23 @@ TEST_F(ActivityTest, PieceProximity) {
     EXPECT_EQ(piece_proximity(), 3 * 1 + 4 * 4);
     nightrider_variant = 1;
     EXPECT_EQ(piece_proximity(), 3 * 1);
+}
+
+TEST_F(ActivityTest, ProximityIsEightLessTheRankAndFileDistance) {
+    // A lone white bishop on every square against the black king on every
+    // square: from 8 on the king's own square down to -6 corner to corner.
+    load("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    for (int a = 21; a <= 98; a++) {
+        if (sq[a] == BORDER) continue;
+        for (int k = 21; k <= 98; k++) {
+            if (sq[k] == BORDER) continue;
+            piliwb[0] = static_cast<int8_t>(a);
+            piliwb[1] = 0;
+            sqbk = static_cast<int8_t>(k);
+            int distance = std::abs(tabrow[a] - tabrow[k]) + std::abs(tablin[a] - tablin[k]);
+            ASSERT_EQ(piece_proximity(), 8 - distance) << "bishop " << a << " king " << k;
+        }
+    }
 }
 
 TEST_F(ActivityTest, RookOnAnEmptyFile) {
