@@ -27,10 +27,6 @@ const StrongEntry* strong_tt_probe() {
     return &e;
 }
 
-void strong_tt_prefetch(uint32_t idx) {
-    __builtin_prefetch(&tt[idx & (TT_ENTRIES - 1)]);
-}
-
 void strong_tt_store(int32_t score, int32_t eval, int depth, uint8_t bound, int8_t from,
                      int8_t to) {
     StrongEntry& e = slot_of_ply();
@@ -92,9 +88,14 @@ struct EvalSlot {
 };
 static_assert(sizeof(EvalSlot) == 8, "eight slots to a cache line");
 
-static constexpr int EVAL_CACHE_BITS = 16;
+static constexpr int EVAL_CACHE_BITS = 18;
 static constexpr uint32_t EVAL_SLOTS = 1u << EVAL_CACHE_BITS;
 static EvalSlot eval_cache[EVAL_SLOTS];
+
+void strong_tt_prefetch(uint32_t idx) {
+    __builtin_prefetch(&tt[idx & (TT_ENTRIES - 1)]);
+    __builtin_prefetch(&eval_cache[idx & (EVAL_SLOTS - 1)]);
+}
 
 static EvalSlot& eval_slot_of_ply() {
     return eval_cache[p[ply].idx & (EVAL_SLOTS - 1)];

@@ -33,7 +33,8 @@ static_assert(sizeof(StrongEntry) == 16, "four entries to a cache line");
 
 // The entry of the position at `ply`, or nullptr when the table has none.
 const StrongEntry* strong_tt_probe();
-// Asks the memory for the slot of slot word `idx` ahead of its probe.
+// Asks the memory for the table slot and the evaluation cache slot of slot
+// word `idx` ahead of their probes.
 void strong_tt_prefetch(uint32_t idx);
 // Stores the node at `ply`; `score` is from the side to move, as the
 // search sees it at that ply.
