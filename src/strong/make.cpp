@@ -60,8 +60,11 @@ void strong_make(int8_t from, int8_t to) {
     }
     if (p[parent].ep_square != 0) hashkey_ep(p[parent].ep_square);
     if (r.ep_square != 0) hashkey_ep(r.ep_square);
-    clear_castle_flags(r, from, to, piece);
-    hashkey_castling(parent, ply);
+    // rights are lost only while some remain
+    if ((r.castle_w_short | r.castle_w_long | r.castle_b_short | r.castle_b_long) != 0) {
+        clear_castle_flags(r, from, to, piece);
+        hashkey_castling(parent, ply);
+    }
 
     if (is_man(u.captured)) {
         delete_pili(to, u.captured);
