@@ -17,6 +17,7 @@
 #include "search/search.h"
 #include "search_setup.h"
 #include "settings/settings.h"
+#include "strong/knowledge.h"
 #include "strong/make.h"
 #include "strong/picker.h"
 #include "strong/search.h"
@@ -238,7 +239,7 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
     // (from side to move) a fresh evaluation of the generated node at `ply`
     auto fresh = []() {
         tv_nodes_old = -1.0;
-        const int32_t v = vurdering();
+        const int32_t v = with_ending_knowledge(vurdering());
         return wh_bl > 0 ? v : -v;
     };
     const struct {

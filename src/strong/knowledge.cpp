@@ -1,0 +1,165 @@
+// Ending knowledge of the strong search.
+//
+// The shared evaluation pays a centralised king only while some pieces are
+// left (phase 2..5) and scores passed pawns mostly by rank. In the games of
+// the strong search the endings were lost by kings that stood far from the
+// pawns and by passed pawns the far king could no longer catch, so these
+// terms add, growing as the pieces come off:
+// - king activity: the king near the pawns, and in the centre once the
+//   shared centralisation has stopped (phase 0..1);
+// - passed pawns: by rank, with the kings' distances to the square in front
+//   and a bonus for a free path;
+// - endings the leading side can hardly win without pawns, scaled down.
+#include "strong/knowledge.h"
+
+#include <cstdlib>
+
+#include "board/board.h"
+#include "board/variants.h"
+#include "eval/activity.h"
+#include "eval/eval.h"
+#include "search/search.h"
+
+namespace {
+
+// Non-pawn material of both sides at which the ending weight reaches 0
+// (two queens and two rooks on the board: still a middlegame).
+constexpr int32_t ENDING_MATERIAL = 3200;
+constexpr int32_t ENDING_FULL = 16;  // the weight with only kings and pawns
+
+// A passed pawn's weight by rank counted from its own side: nothing before
+// the third rank, then growing faster than the rank.
+constexpr int32_t passer_rank_weight[9] = {0, 0, 0, 2, 6, 12, 20, 30, 0};
+
+int distance(int a, int b) {
+    const int df = std::abs(tablin[a] - tablin[b]);
+    const int dr = std::abs(tabrow[a] - tabrow[b]);
+    return df > dr ? df : dr;
+}
+
+int capped(int d, int cap) {
+    return d < cap ? d : cap;
+}
+
+int count_of(const int8_t* list) {
+    return list[PILI_COUNT];
+}
+
+// Variants whose king and pawns move and promote as in orthodox chess, so
+// that a king's distance is its number of moves and a passed pawn queens:
+// orthodox chess, its castling variants and the ones that only change the
+// pieces. Knightmate's royal man is a knight, extinction's king is no royal
+// piece, grid chess forbids moves within a cell, a shatranj pawn becomes a
+// weak ferz, the corner variant is won by a rook and pawns freeze men: the
+// terms are left off there.
+bool kings_and_pawns_orthodox() {
+    switch (chess_variant) {
+        case VARIANT_ORTHODOX:
+        case VARIANT_CHANCELLOR:
+        case VARIANT_ARCHBISHOP:
+        case VARIANT_NIGHTRIDER:
+        case VARIANT_KNIGHTWAZIR:
+        case VARIANT_KNIGHTFERZ:
+        case VARIANT_KNIGHTTHESSIK:
+        case VARIANT_KNIGHTALFIL:
+        case VARIANT_FISCHERANDOM:
+        case VARIANT_NOCASTLE:
+        case VARIANT_WILDCASTLE:
+            return var_extinct == 0;
+        default:
+            return false;
+    }
+}
+
+// The material cases of the draw scaling hold for the orthodox men only.
+bool orthodox_men() {
+    return chess_variant == VARIANT_ORTHODOX || chess_variant == VARIANT_FISCHERANDOM ||
+           chess_variant == VARIANT_NOCASTLE || chess_variant == VARIANT_WILDCASTLE;
+}
+
+// Colour-dependent reads for the side S (1 White, -1 Black).
+template <int S>
+struct Side {
+    static const int8_t* own_pawns() { return S > 0 ? piliwp : pilibp; }
+    static const int8_t* enemy_pawns() { return S > 0 ? pilibp : piliwp; }
+    static int8_t own_king() { return S > 0 ? sqwk : sqbk; }
+    static int8_t enemy_king() { return S > 0 ? sqbk : sqwk; }
+    // Rank 1..8 counted from the side's own back rank.
+    static int rank_of(int8_t square) { return S > 0 ? tabrow[square] : 9 - tabrow[square]; }
+};
+
+// No enemy pawn stands ahead of the pawn on its own or a neighbouring file.
+template <int S>
+bool is_passed(int8_t pawn) {
+    const int f = tablin[pawn], r = Side<S>::rank_of(pawn);
+    const int8_t* enemy = Side<S>::enemy_pawns();
+    for (int i = 0; enemy[i] != 0; i++)
+        if (std::abs(tablin[enemy[i]] - f) <= 1 && Side<S>::rank_of(enemy[i]) > r) return false;
+    return true;
+}
+
+// The passed pawns of side S, as the amount for that side at full weight.
+template <int S>
+int32_t passers() {
+    const int8_t* pawns = Side<S>::own_pawns();
+    int32_t s = 0;
+    for (int i = 0; pawns[i] != 0; i++) {
+        const int8_t k = pawns[i];
+        const int32_t w = passer_rank_weight[Side<S>::rank_of(k)];
+        if (w == 0 || !is_passed<S>(k)) continue;
+        const int8_t front = static_cast<int8_t>(k + 10 * S);
+        // the enemy king must reach the square in front, the own king escorts
+        const int de = capped(distance(Side<S>::enemy_king(), front), 5);
+        const int dm = capped(distance(Side<S>::own_king(), front), 5);
+        s += w * (4 * de - 2 * dm) / 4;
+        // a free path: nothing stands on the squares up to the promotion
+        int8_t x = front;
+        while (sq[x] == EMPTY) x = static_cast<int8_t>(x + 10 * S);
+        if (x != front) s += w / 2;
+        if (sq[x] == BORDER) s += w / 2;
+    }
+    return s;
+}
+
+// The king of side S near the pawns of both sides (and in the centre once
+// the shared evaluation no longer pays for it), as the amount for that side
+// at full weight.
+template <int S>
+int32_t king_activity(bool centre) {
+    const int8_t k = Side<S>::own_king();
+    int32_t s = centre ? 4 * centrum[k] : 0;
+    int n = 0, sum = 0;
+    for (int i = 0; piliwp[i] != 0; i++, n++) sum += distance(k, piliwp[i]);
+    for (int i = 0; pilibp[i] != 0; i++, n++) sum += distance(k, pilibp[i]);
+    if (n > 0) s -= 8 * sum / n;
+    return s;
+}
+
+// Without pawns the leading side needs a rook's worth of extra material to
+// win, as a rule; with less (a rook against a minor piece, two minor pieces
+// against one, a rook against pawns) the score shrinks toward the draw.
+int32_t scaled_for_draw(int32_t v) {
+    const int32_t lead = w_materiel[ply] - b_materiel[ply];
+    const bool white_leads = v > draw_score;
+    const int leader_pawns = white_leads ? count_of(piliwp) : count_of(pilibp);
+    const int32_t leader_extra = white_leads ? lead : -lead;
+    if (leader_pawns != 0 || leader_extra >= men_value[ROOK] - men_value[PAWN]) return v;
+    return draw_score + (v - draw_score) / 4;
+}
+
+}  // namespace
+
+int32_t with_ending_knowledge(int32_t v) {
+    if (v == draw_score || !kings_and_pawns_orthodox()) return v;
+    const int32_t pawns = (count_of(piliwp) + count_of(pilibp)) * men_value[PAWN];
+    const int32_t pieces = w_materiel[ply] + b_materiel[ply] - two_kings - pawns;
+    if (pieces >= ENDING_MATERIAL) return v;
+    const int32_t weight = (ENDING_MATERIAL - pieces) * ENDING_FULL / ENDING_MATERIAL;
+
+    const bool centre = materiel_10_0 <= 1;
+    int32_t k = passers<1>() - passers<-1>();
+    k += king_activity<1>(centre) - king_activity<-1>(centre);
+    v += k * weight / ENDING_FULL;
+    if (orthodox_men()) v = scaled_for_draw(v);
+    return v;
+}
