@@ -240,9 +240,15 @@ TEST_F(BookTest, SelfplayTakesBothSidesBookMovesAndGoesOnOutOfBook) {
     const uint64_t reply_key = book_key();
     write_book(d + "/tiny.bin", {{START_KEY, "d2d4", 1}, {reply_key, "g8f6", 1}});
     std::ofstream(d + "/thessik.ini") << "*book_file tiny.bin\n*brute_force_depth 2\n";
-    const std::string command = "cd " + d +
-                                " && (printf 's\\n'; sleep 3; printf 's\\nquit\\n') | " +
-                                THESSIK_BINARY + " > out.txt 2>&1";
+    // The stop key goes in once the series has played its third move (the
+    // first out of book), or after a minute: a fixed pause lost the race on
+    // a busy machine.
+    const std::string command =
+        "cd " + d +
+        " && (printf 's\\n'; for i in $(seq 600); do"
+        " awk '/ mline4/ { n++ } END { exit n < 3 }' out.txt 2>/dev/null && break; sleep 0.1;"
+        " done; printf 's\\nquit\\n') | " +
+        THESSIK_BINARY + " > out.txt 2>&1";
     std::system(command.c_str());
     std::stringstream out, pgn;
     out << std::ifstream(d + "/out.txt").rdbuf();
