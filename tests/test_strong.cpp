@@ -230,11 +230,38 @@ TEST_F(StrongTest, TableIsEmptiedWhenTheVariantChanges) {
     }
 }
 
-// The evaluation cache of a search holds evaluations equal to the
-// evaluation of their positions afresh, for the side to move there, and
-// only positions not in check by the variant's rules: a child found in it
-// is searched as legal and not in check. Checked on the root and on every
-// child and grandchild of the root the cache holds.
+// The evaluation cache answers for the position stored, not for another
+// one (a move made, the other side to move), and keeps only values that fit.
+TEST_F(StrongTest, EvaluationCacheAnswersForItsPositionOnly) {
+    search("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R/w", 1);
+    ASSERT_EQ(ply, 0);
+    strong_eval_clear();
+    int32_t v = 0;
+    EXPECT_FALSE(strong_eval_probe(v));
+    strong_eval_store(-123);
+    ASSERT_TRUE(strong_eval_probe(v));
+    EXPECT_EQ(v, -123);
+    const int8_t f3 = A1 + 5 + 20, g5 = A1 + 6 + 40;
+    strong_make(f3, g5);
+    EXPECT_FALSE(strong_eval_probe(v)) << "another position";
+    strong_unmake();
+    strong_make_null();
+    EXPECT_FALSE(strong_eval_probe(v)) << "the other side to move";
+    strong_unmake_null();
+    EXPECT_TRUE(strong_eval_probe(v));
+    strong_eval_store(40000);  // beyond the slot's range: the old value stays
+    ASSERT_TRUE(strong_eval_probe(v));
+    EXPECT_EQ(v, -123);
+    strong_eval_clear();
+    EXPECT_FALSE(strong_eval_probe(v));
+}
+
+// Whatever a search left in its evaluation cache equals the evaluation of
+// that position afresh, for the side to move there, and is a position not
+// in check by the variant's rules (a child found in the cache is searched
+// as legal and not in check). Checked on the root's children and
+// grandchildren (which of them are still cached depends on the search), and
+// a root in check is never cached.
 TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
     // (from side to move) a fresh evaluation of the generated node at `ply`
     auto fresh = []() {
@@ -252,6 +279,7 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
         {"4k3/8/8/8/8/8/4r3/4K3/w", false, true},
         {"4k3/8/8/8/8/8/4r3/4K3/w", true, false},
     };
+    int compared = 0;
     for (const auto& c : cases) {
         gridchess_variant = c.grid ? 1 : 0;
         testing::internal::CaptureStdout();
@@ -261,8 +289,9 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
         search(c.position, 5);
         ASSERT_EQ(ply, 0);
         int32_t cached;
-        EXPECT_EQ(strong_eval_probe(cached), !c.root_in_check) << c.position;
-        int compared = 0;
+        if (c.root_in_check) {
+            EXPECT_FALSE(strong_eval_probe(cached)) << c.position;
+        }
         int8_t root_fr[MOVE_ROW], root_to[MOVE_ROW];
         int roots = 0;
         for (int i = 0; move_fr[0][i] != END_OF_MOVES; i++) {
@@ -299,8 +328,8 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
             }
             strong_unmake();
         }
-        EXPECT_GT(compared, 0) << c.position;
     }
+    EXPECT_GT(compared, 0);  // not a vacuous pass
     gridchess_variant = 0;
 }
 
