@@ -86,6 +86,16 @@ struct Snapshot {
     }
 };
 
+// Copies the move list of ply `at` (the next makes overwrite it); its length.
+int copy_moves(int at, int8_t* fr, int8_t* to) {
+    int n = 0;
+    for (; move_fr[at][n] != END_OF_MOVES; n++) {
+        fr[n] = move_fr[at][n];
+        to[n] = move_to[at][n];
+    }
+    return n;
+}
+
 // Sum of the men on the board by the piece values, without kings.
 int32_t counted_material(int side) {
     int32_t sum = men_value[KING];
@@ -293,11 +303,7 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
             EXPECT_FALSE(strong_eval_probe(cached)) << c.position;
         }
         int8_t root_fr[MOVE_ROW], root_to[MOVE_ROW];
-        int roots = 0;
-        for (int i = 0; move_fr[0][i] != END_OF_MOVES; i++) {
-            root_fr[roots] = move_fr[0][i];
-            root_to[roots++] = move_to[0][i];
-        }
+        const int roots = copy_moves(0, root_fr, root_to);
         for (int i = 0; i < roots; i++) {
             strong_make(root_fr[i], root_to[i]);
             const bool check = generate_after_move() != 0;
@@ -309,11 +315,7 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
                 compared++;
             }
             int8_t fr[MOVE_ROW], to[MOVE_ROW];
-            int n = 0;
-            for (int k = 0; move_fr[1][k] != END_OF_MOVES; k++) {
-                fr[n] = move_fr[1][k];
-                to[n++] = move_to[1][k];
-            }
+            const int n = copy_moves(1, fr, to);
             for (int k = 0; k < n; k++) {
                 strong_make(fr[k], to[k]);
                 const bool grandchild_check = generate_after_move() != 0;
