@@ -121,11 +121,18 @@ void covered_and_uncovered(int8_t s) {
     }
 }
 
+// The least code a cheapest attacker may have when its class must be at
+// least P: a knight is of the bishop's class, so for a bishop it is the
+// knight's code. Worked out once per man, not per square of its walks.
+constexpr int class_threshold(int P) {
+    return P == BISHOP ? KNIGHT : P;
+}
+
 // A safe square for a man of class P, one it could also flee to: not
 // attacked, or attacked only by men not cheaper than it and defended.
 template <int S>
 bool escape_square(int x, int P) {
-    return !enemy_attacks<S>(x) || (line_class(enemy_least<S>(x)) >= P && own_defends<S>(x));
+    return !enemy_attacks<S>(x) || (enemy_least<S>(x) >= class_threshold(P) && own_defends<S>(x));
 }
 
 template <int S>
@@ -207,7 +214,8 @@ void check_directions(const int8_t* descriptor, int8_t s) {
     gem_mobility = mobility;
     if (P == BISHOP) sum_centre += S * ((2 * centrum[s] - 20) / 3);
     int z = 99;
-    if (enemy_attacks<S>(s) && (!own_defends<S>(s) || line_class(enemy_least<S>(s)) < P)) z = 0;
+    if (enemy_attacks<S>(s) && (!own_defends<S>(s) || enemy_least<S>(s) < class_threshold(P)))
+        z = 0;
     int limit = descriptor[0] == 7 ? 7 : 1;
     // A rider's walk of one-square steps meets the border within seven
     // squares: it needs no count of its steps.
