@@ -69,10 +69,35 @@ int king_distance(int8_t a, int8_t b) {
     return df > dr ? df : dr;
 }
 
+// The centre term m * centre[k] / 3 of each side by material phase m (0..10)
+// and square, read in place of a multiplication and a division per pawn.
+constexpr int PHASES = 11;
+struct CentreThirds {
+    int8_t by_phase[2][PHASES][99];
+};
+constexpr CentreThirds make_centre_thirds() {
+    CentreThirds t{};
+    for (int m = 0; m < PHASES; m++)
+        for (int k = 0; k < 99; k++) {
+            t.by_phase[0][m][k] = static_cast<int8_t>(m * wbauercentrum[k] / 3);
+            t.by_phase[1][m][k] = static_cast<int8_t>(m * sbauercentrum[k] / 3);
+        }
+    return t;
+}
+constexpr CentreThirds centre_thirds = make_centre_thirds();
+
+// The centre terms of side S at phase m, or null for a phase outside the
+// table (then the term is worked out).
+template <int S>
+const int8_t* centre_row(int m) {
+    if (static_cast<unsigned>(m) >= static_cast<unsigned>(PHASES)) return nullptr;
+    return centre_thirds.by_phase[S > 0 ? 0 : 1][m];
+}
+
 // The part of a pawn's score that every pawn receives: blockade, storm,
 // centre, rank-5 advance, the safety of its square and pawn attacks.
 template <int S>
-int32_t pawn_basics(int8_t k, int r, int f, int m) {
+int32_t pawn_basics(int8_t k, int r, int f, int m, const int8_t* centre) {
     using Side = PawnSide<S>;
     int32_t s = 0;
     int8_t ahead = static_cast<int8_t>(k + Side::forward);
@@ -96,7 +121,7 @@ int32_t pawn_basics(int8_t k, int r, int f, int m) {
         (f >= 6 && enemy_king_file >= 6 && own_king_file <= 3))
         s += (r - 3) * 16 * m / 10;
 
-    s += m * Side::centre[k] / 3;
+    s += centre != nullptr ? centre[k] : m * Side::centre[k] / 3;
 
     if (r == 5 && m > 3) {
         int8_t behind = static_cast<int8_t>(k - Side::forward);
@@ -222,12 +247,13 @@ int32_t passed_pawn(int8_t k, int r, int f, int m) {
 
 // Score of one pawn of side S on square k, its rank r counted from its own
 // side, as the amount for that side (positive good for it).
+// `centre` is centre_row<S>(materiel_10_0).
 template <int S>
-int32_t pawn_score(int8_t k, int r, int f) {
+int32_t pawn_score(int8_t k, int r, int f, const int8_t* centre) {
     using Side = PawnSide<S>;
     int m = materiel_10_0;
     pawnstatus[k] = PAWN_NORMAL;
-    int32_t s = pawn_basics<S>(k, r, f, m);
+    int32_t s = pawn_basics<S>(k, r, f, m, centre);
     s += isolated_doubled<S>(k, f);
 
     // weak and backward
@@ -263,9 +289,10 @@ int32_t side_pawns(const int8_t* pawns, const int8_t* queens) {
     frei1 = -99;
     frei2 = 99;
     int32_t P = 0;
+    const int8_t* centre = centre_row<S>(materiel_10_0);
     for (int i = 0; pawns[i] != 0; i++) {
         int8_t k = pawns[i];
-        P += pawn_score<S>(k, PawnSide<S>::rank_of(k), tablin[k]);
+        P += pawn_score<S>(k, PawnSide<S>::rank_of(k), tablin[k], centre);
     }
     return S * P;
 }
@@ -282,11 +309,11 @@ int32_t distant_passer_bonus() {
 }
 
 int32_t wbauerbewertung(int8_t square, int rank, int file) {
-    return pawn_score<1>(square, rank, file);
+    return pawn_score<1>(square, rank, file, centre_row<1>(materiel_10_0));
 }
 
 int32_t sbauerbewertung(int8_t square, int rank, int file) {
-    return -pawn_score<-1>(square, 9 - rank, file);
+    return -pawn_score<-1>(square, 9 - rank, file, centre_row<-1>(materiel_10_0));
 }
 
 // Out of line on purpose (see king_shelter).
