@@ -80,11 +80,13 @@ void strong_tt_clear() {
 // ---- evaluation cache ----------------------------------------------------
 
 // One slot per position by the first key word's low bits, confirmed by
-// the second key word and the upper half of the third.
+// the second key word and the upper half of the third. The value is kept
+// with its sign bit flipped, so that a slot of zeros is an empty one and the
+// cache is emptied by filling it with zeros.
 struct EvalSlot {
     uint32_t key2;
     uint16_t key3;
-    int16_t eval;  // EVAL_IN_CHECK: empty
+    uint16_t flipped;  // the evaluation ^ 0x8000; 0 (EVAL_IN_CHECK): empty
 };
 static_assert(sizeof(EvalSlot) == 8, "eight slots to a cache line");
 
@@ -101,12 +103,14 @@ static EvalSlot& eval_slot_of_ply() {
     return eval_cache[p[ply].idx & (EVAL_SLOTS - 1)];
 }
 
+static constexpr uint16_t SIGN_BIT = 0x8000;
+
 bool strong_eval_probe(int32_t& eval) {
     const EvalSlot& e = eval_slot_of_ply();
-    if (e.eval == EVAL_IN_CHECK || e.key2 != p[ply].idx2 ||
+    if (e.flipped == 0 || e.key2 != p[ply].idx2 ||
         e.key3 != static_cast<uint16_t>(p[ply].id >> 16))
         return false;
-    eval = e.eval;
+    eval = static_cast<int16_t>(e.flipped ^ SIGN_BIT);
     return true;
 }
 
@@ -115,9 +119,9 @@ void strong_eval_store(int32_t eval) {
     EvalSlot& e = eval_slot_of_ply();
     e.key2 = p[ply].idx2;
     e.key3 = static_cast<uint16_t>(p[ply].id >> 16);
-    e.eval = static_cast<int16_t>(eval);
+    e.flipped = static_cast<uint16_t>(static_cast<uint16_t>(eval) ^ SIGN_BIT);
 }
 
 void strong_eval_clear() {
-    for (EvalSlot& e : eval_cache) e = EvalSlot{0, 0, EVAL_IN_CHECK};
+    std::memset(eval_cache, 0, sizeof eval_cache);
 }
