@@ -46,6 +46,17 @@ TEST_F(BoardTest, AddSelectsListByCode) {
     }
 }
 
+// Codes of no list (kings, empty, border, anything else) fall to the queens'
+// list of the colour the sign names, codes above 1 to White's.
+TEST_F(BoardTest, CodesWithoutAListGiveTheQueensList) {
+    for (int code : {7, 8, 100, 127})
+        EXPECT_EQ(pili_for(static_cast<int8_t>(code)), piliwq) << code;
+    for (int code : {1, 0, -1, -7, -8, -100, -128})
+        EXPECT_EQ(pili_for(static_cast<int8_t>(code)), pilibq) << code;
+    for (int code : {2, 3, 4, 5, 6, -2, -3, -4, -5, -6})
+        EXPECT_EQ(pili_for(static_cast<int8_t>(code))[PILI_CODE], code);
+}
+
 TEST_F(BoardTest, DeleteMovesLastEntryIntoTheGap) {
     for (int8_t s : {22, 43, 27}) add_pili(s, KNIGHT);  // b1, c3, g1
     delete_pili(43, KNIGHT);

@@ -32,29 +32,6 @@ uint8_t tabrow[120], tablin[120];
 
 char happens[20] = "...................";
 
-int8_t* pili_for(int8_t code) {
-    switch (code) {
-        case 2:
-            return piliwp;
-        case 3:
-            return piliwn;
-        case 4:
-            return piliwb;
-        case 5:
-            return piliwr;
-        case -2:
-            return pilibp;
-        case -3:
-            return pilibn;
-        case -4:
-            return pilibb;
-        case -5:
-            return pilibr;
-        default:
-            return code > 1 ? piliwq : pilibq;
-    }
-}
-
 void add_pili(int8_t square, int8_t code) {
     int8_t* list = pili_for(code);
     list[list[PILI_COUNT]] = square;

@@ -92,8 +92,19 @@ void delete_from_pili(int8_t* list, int8_t square);
 void change_pili(int8_t from, int8_t to, int8_t code);
 void change_castle_pili(int8_t from, int8_t to, int8_t code);
 
-// The piece list that holds men of `code` (never a king).
-int8_t* pili_for(int8_t code);
+// The piece lists by piece code + 7; codes of no list (kings, 0, +-1) give
+// the queens' list of the colour `code > 1` names.
+inline constexpr int8_t* pili_by_code[15] = {pilibq, pilibq, pilibr, pilibb, pilibn,
+                                              pilibp, pilibq, pilibq, pilibq, piliwp,
+                                              piliwn, piliwb, piliwr, piliwq, piliwq};
+
+// The piece list that holds men of `code` (never a king). A table read, not
+// a switch: the ordering pass asks for lists of changing kinds in its loops,
+// where a jump table's target is often mispredicted.
+inline int8_t* pili_for(int8_t code) {
+    if (code < -7 || code > 7) return code > 1 ? piliwq : pilibq;
+    return pili_by_code[code + 7];
+}
 
 // Empties the board inside its border and clears the ten piece lists.
 void clear_board();
