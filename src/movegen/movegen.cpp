@@ -167,16 +167,23 @@ static void gen_man(const int8_t* desc, int from) {
             if (beyond_border && static_cast<unsigned>(t) >= 120u) break;
             const int8_t c = sq[t];
             if (c == BORDER) break;
-            if (S > 0 ? code < att[t] : code > att[t]) {
-                att[t] = code;
-                if (quiet == 1)
-                    (S > 0) ? w_attack_quiet(static_cast<int8_t>(t))
-                            : b_attack_quiet(static_cast<int8_t>(t));
-                if (t == enemy_king) king_reached(from, t, d);
-            } else if (t == enemy_king && ctx.grid_rule && !ctx.king_hit) {
-                // The cheaper attackers so far stand in the king's cell and
-                // cannot take it: this man is the first that can.
-                king_reached(from, t, d);
+            // The cheapest attacker is kept without a jump (which way it
+            // goes depends on the position); the rare extra work below is
+            // tested after it.
+            const int8_t before = att[t];
+            const bool cheaper = S > 0 ? code < before : code > before;
+            att[t] = cheaper ? code : before;
+            if (quiet == 1 || t == enemy_king) {
+                if (cheaper) {
+                    if (quiet == 1)
+                        (S > 0) ? w_attack_quiet(static_cast<int8_t>(t))
+                                : b_attack_quiet(static_cast<int8_t>(t));
+                    if (t == enemy_king) king_reached(from, t, d);
+                } else if (t == enemy_king && ctx.grid_rule && !ctx.king_hit) {
+                    // The cheaper attackers so far stand in the king's cell and
+                    // cannot take it: this man is the first that can.
+                    king_reached(from, t, d);
+                }
             }
             if (S > 0 ? c > 1 : c < -1) break;  // own man
             if (ctx.store) store_step<S>(from, t, d, is_king);
