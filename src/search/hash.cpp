@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "board/board.h"
 #include "console/display.h"
 #include "console/menus.h"
@@ -461,6 +465,21 @@ static void self_test_hash() {
     printf("\n End of check-hashtables\n");
 }
 
+// A zeroed storage block of `bytes`, aligned to 2 MB so that the kernel can
+// back it with huge pages: the search reads the table at random slots, and
+// with 4 KB pages nearly every probe would also miss the address cache.
+static void* allocate_block(unsigned long bytes) {
+    constexpr unsigned long huge = 2097152;
+    const unsigned long rounded = (bytes + huge - 1) / huge * huge;
+    void* block = aligned_alloc(huge, rounded);
+    if (block == nullptr) return nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+    memset(block, 0, rounded);
+    return block;
+}
+
 // The table and the three cache arrays of `slots` entries each, one after
 // the other in the storage block.
 static void place_hash_arrays(int32_t slots) {
@@ -484,7 +503,7 @@ void allocate_hash() {
     if (hash_block == nullptr) {
         // Zeroed, so that every slot reads as never used even while the
         // table is off and init_hash leaves the entries alone.
-        hash_block = calloc(1, HASH_BLOCK_BYTES);
+        hash_block = allocate_block(HASH_BLOCK_BYTES);
         if (hash_block == nullptr) {
             printf("\ncannot allocate %lu bytes for hashtables\n", HASH_BLOCK_BYTES);
             exit(1);
@@ -508,7 +527,7 @@ bool resize_hash(int32_t megabytes) {
     const unsigned long bytes = static_cast<unsigned long>(megabytes) * MEGABYTE;
     unsigned long slots = 1;
     while (slots * 2 * SLOT_BYTES <= bytes && slots * 2 <= 0x40000000ul) slots *= 2;
-    void* block = calloc(1, bytes);
+    void* block = allocate_block(bytes);
     if (block == nullptr) return false;
     free(hash_block);
     hash_block = block;
