@@ -208,11 +208,22 @@ void line_direction(int8_t s, int d, int P, int limit, int& z) {
     if (rel_at(t3) == -QUEEN) wpin += S * 6;
 }
 
+// A bishop's centre term (2 * centrum - 20) / 3 by square.
+struct BishopCentre {
+    int8_t by_square[99];
+};
+constexpr BishopCentre make_bishop_centre() {
+    BishopCentre t{};
+    for (int s = 0; s < 99; s++) t.by_square[s] = static_cast<int8_t>((2 * centrum[s] - 20) / 3);
+    return t;
+}
+constexpr BishopCentre bishop_centre = make_bishop_centre();
+
 template <int S>
 void check_directions(const int8_t* descriptor, int8_t s) {
     int P = line_class(std::abs(sq[s]));
     gem_mobility = mobility;
-    if (P == BISHOP) sum_centre += S * ((2 * centrum[s] - 20) / 3);
+    if (P == BISHOP) sum_centre += S * bishop_centre.by_square[s];
     int z = 99;
     if (enemy_attacks<S>(s) && (!own_defends<S>(s) || enemy_least<S>(s) < class_threshold(P)))
         z = 0;
