@@ -132,13 +132,15 @@ constexpr int class_threshold(int P) {
 // attacked, or attacked only by men not cheaper than it and defended.
 template <int S>
 bool escape_square(int x, int P) {
-    return !enemy_attacks<S>(x) || (enemy_least<S>(x) >= class_threshold(P) && own_defends<S>(x));
+    // Without short cuts: the three tests read squares already at hand, and
+    // their outcome follows the board too loosely for a branch to guess it.
+    return (!enemy_attacks<S>(x)) | ((enemy_least<S>(x) >= class_threshold(P)) & own_defends<S>(x));
 }
 
 template <int S>
 void mobility_count(int8_t x, int8_t code) {
     mobility += S;
-    if (escape_square<S>(x, code)) mobility_free_sq += S;
+    mobility_free_sq += S * escape_square<S>(x, code);
 }
 
 // ---- lines of a line piece -------------------------------------------------
@@ -284,16 +286,18 @@ void check_knight(int8_t s) {
     for (int i = 1; knight[i] != 111; i++) {
         int x = s + knight[i];
         int c = rel<S>(x);
-        if (c == EMPTY) {
+        // An empty square or an enemy man is reached. z counts safe squares
+        // up from 0 and only its values 0 and 1 score, so above 1 it needs
+        // no update (an enemy piece would lift it to 99).
+        if (c < 0) {
             mobility_count<S>(static_cast<int8_t>(x), KNIGHT);
-            if (z <= 1 &&
-                (!enemy_attacks<S>(x) || (enemy_least<S>(x) != PAWN && own_defends<S>(x))))
-                z++;
-        } else if (c == -PAWN) {
-            mobility_count<S>(static_cast<int8_t>(x), KNIGHT);
-        } else if (c < -PAWN) {
-            mobility_count<S>(static_cast<int8_t>(x), KNIGHT);
-            z = 99;
+            if (z <= 1) {
+                if (c == EMPTY &&
+                    (!enemy_attacks<S>(x) || (enemy_least<S>(x) != PAWN && own_defends<S>(x))))
+                    z++;
+                else if (c < -PAWN)
+                    z = 99;
+            }
         }
     }
     if (z == 1) wpin -= S * 50;
