@@ -117,8 +117,9 @@ int32_t pawn_basics(int8_t k, int r, int f, int m, const int8_t* centre) {
     // pawn storm against a king castled on the other wing
     int own_king_file = tablin[Side::own_king()];
     int enemy_king_file = tablin[Side::enemy_king()];
-    if ((f <= 3 && enemy_king_file <= 3 && own_king_file >= 6) ||
-        (f >= 6 && enemy_king_file >= 6 && own_king_file <= 3))
+    // (tests joined without short cuts: a branch per test guesses badly)
+    if (((f <= 3) & (enemy_king_file <= 3) & (own_king_file >= 6)) |
+        ((f >= 6) & (enemy_king_file >= 6) & (own_king_file <= 3)))
         s += (r - 3) * 16 * m / 10;
 
     s += centre != nullptr ? centre[k] : m * Side::centre[k] / 3;
@@ -131,12 +132,11 @@ int32_t pawn_basics(int8_t k, int r, int f, int m, const int8_t* centre) {
     }
 
     // safety of its square
-    if (Side::own_defends(k)) {
-        if (Side::enemy_attacks(k)) s -= r;
-    } else {
-        s -= 3 + r;
-        if (Side::enemy_attacks(k)) s -= 3 + r;
-    }
+    bool attacked = Side::enemy_attacks(k);
+    if (Side::own_defends(k))
+        s -= attacked ? r : 0;
+    else
+        s -= attacked ? 2 * (3 + r) : 3 + r;
 
     // attacked by an enemy pawn
     if (r <= 5 && Side::enemy_pawn_attacks(k) && (r != 5 || Side::enemy_pawn_attacks(ahead))) {
