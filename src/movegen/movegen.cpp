@@ -187,7 +187,7 @@ static void gen_man(const int8_t* desc, int from) {
             }
             if (S > 0 ? c > 1 : c < -1) break;  // own man
             if (ctx.store) store_step<S>(from, t, d, is_king);
-            if (c != EMPTY || !rides) break;
+            if (!rides || c != EMPTY) break;  // a leaper ends here without a look at c
         }
     }
     if (static_cast<unsigned>(t) < 120u) sq_idx2 = &sq[t];
