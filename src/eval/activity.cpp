@@ -285,19 +285,23 @@ void check_knight(int8_t s) {
     if (enemy_attacks<S>(s) && (!own_defends<S>(s) || enemy_least<S>(s) == PAWN)) z = 0;
     for (int i = 1; knight[i] != 111; i++) {
         int x = s + knight[i];
-        int c = rel<S>(x);
-        // An empty square or an enemy man is reached. z counts safe squares
-        // up from 0 and only its values 0 and 1 score, so above 1 it needs
-        // no update (an enemy piece would lift it to 99).
-        if (c < 0) {
-            mobility_count<S>(static_cast<int8_t>(x), KNIGHT);
-            if (z <= 1) {
-                if (c == EMPTY &&
-                    (!enemy_attacks<S>(x) || (enemy_least<S>(x) != PAWN && own_defends<S>(x))))
-                    z++;
-                else if (c < -PAWN)
-                    z = 99;
-            }
+        int code = code_at(x);
+        // An empty square or an enemy man is reached; it is counted without
+        // a branch (the knight's own square stands in for one not reached,
+        // which may lie outside the attack tables, and counts nothing).
+        bool reached = S == WHITE ? code < 0 : (code == EMPTY) | (code > BORDER);
+        int at = reached ? x : s;
+        mobility += S * reached;
+        mobility_free_sq += S * (reached & escape_square<S>(at, KNIGHT));
+        // z counts safe squares up from 0 and only its values 0 and 1 score,
+        // so above 1 it needs no update (an enemy piece would lift it to 99).
+        if (z <= 1 && reached) {
+            int c = rel<S>(x);
+            if (c == EMPTY &&
+                (!enemy_attacks<S>(x) || (enemy_least<S>(x) != PAWN && own_defends<S>(x))))
+                z++;
+            else if (c < -PAWN)
+                z = 99;
         }
     }
     if (z == 1) wpin -= S * 50;
