@@ -335,6 +335,65 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
     gridchess_variant = 0;
 }
 
+// A table entry holds the evaluation of its position, EVAL_IN_CHECK exactly
+// when its side to move is in check, or EVAL_UNKNOWN where quiescence
+// decided on the material balance alone: never that balance as if it were
+// the evaluation. The positions are a middlegame with its material level
+// and the same with a rook less for Black, where the balance decides.
+TEST_F(StrongTest, TableEvaluationsAreTheEvaluationOrUnknown) {
+    auto fresh = []() {
+        tv_nodes_old = -1.0;
+        const int32_t v = with_ending_knowledge(vurdering());
+        return wh_bl > 0 ? v : -v;
+    };
+    int compared = 0, unknown = 0;
+    // the entry of the generated node at `ply`, when the table has one
+    auto check_entry = [&](bool in_check, const std::string& where) {
+        const StrongEntry* e = strong_tt_probe();
+        if (e == nullptr) return;
+        EXPECT_EQ(e->eval == EVAL_IN_CHECK, in_check) << where;
+        if (in_check) return;
+        if (e->eval == EVAL_UNKNOWN) {
+            unknown++;
+        } else {
+            EXPECT_EQ(e->eval, fresh()) << where;
+            compared++;
+        }
+    };
+    for (const char* position : {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R/w",
+                                 "2bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R/w"}) {
+        strong_tt_clear();
+        // the grandchildren of a search of two plies are quiescence nodes
+        search(position, 2);
+        ASSERT_EQ(ply, 0);
+        int8_t root_fr[MOVE_ROW], root_to[MOVE_ROW];
+        const int roots = copy_moves(0, root_fr, root_to);
+        for (int i = 0; i < roots; i++) {
+            strong_make(root_fr[i], root_to[i]);
+            const bool check = generate_after_move() != 0;
+            ply_1 = 0;
+            ASSERT_EQ(make2_move_status, 0) << "root moves are legal";
+            check_entry(check, std::string(position) + " move " + std::to_string(i));
+            int8_t fr[MOVE_ROW], to[MOVE_ROW];
+            const int n = copy_moves(1, fr, to);
+            for (int k = 0; k < n; k++) {
+                strong_make(fr[k], to[k]);
+                const bool grandchild_check = generate_after_move() != 0;
+                ply_1 = 1;
+                if (make2_move_status == 0)
+                    check_entry(grandchild_check, std::string(position) + " moves " +
+                                                      std::to_string(i) + " " + std::to_string(k));
+                make2_move_status = 0;
+                strong_unmake();
+            }
+            strong_unmake();
+        }
+    }
+    // neither pass is vacuous
+    EXPECT_GT(compared, 0);
+    EXPECT_GT(unknown, 0);
+}
+
 // Mates found at their true distance, with the table filled by the earlier
 // iterations (a second search reuses it and must agree); a quiet mating
 // move, a promotion, and a mate in two.

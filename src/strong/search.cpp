@@ -394,6 +394,22 @@ static void pv_update(int8_t from, int8_t to) {
 
 // ---- quiescence ---------------------------------------------------------------
 
+// Outside the endings the evaluation nearly always stays within this of the
+// material balance: in quiescence a balance that far above beta stands pat
+// on it, and one that far below alpha stands in for the evaluation while
+// the captures are tried. Either way the evaluation is not computed.
+static constexpr int32_t LAZY_MARGIN = 200;
+
+// The material balance for the side to move, where it bounds the evaluation:
+// a plain evaluation with at least half the men of the start on the board.
+static bool material_decides(int32_t& material) {
+    if (!plain_eval || w_materiel[ply] + b_materiel[ply] - two_kings < startmateriel / 2)
+        return false;
+    material =
+        white_to_move() ? w_materiel[ply] - b_materiel[ply] : b_materiel[ply] - w_materiel[ply];
+    return true;
+}
+
 static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
     strong_nodes++;
     pv_start();
@@ -418,17 +434,32 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
             table_fr = e->from;
             table_to = e->to;
             stand = e->eval;
-            have_eval = !in_check;
+            have_eval = !in_check && e->eval != EVAL_UNKNOWN;
         }
     }
     // a stand-pat on the table's evaluation needs no generation
     const int32_t alpha_start = alpha;
     int32_t best = -STRONG_MATE + ply;
     int8_t best_fr = 0, best_to = 0;
+    bool lazy = false;  // stand is the material balance, not the evaluation
     if (!in_check) {
         if (!have_eval && !cached_eval(stand)) {
             if (!complete_generation(true)) return STRONG_MATE - ply;
-            stand = evaluate();
+            int32_t material;
+            if (material_decides(material)) {
+                if (material - LAZY_MARGIN >= beta) {
+                    if (strong_params.qsearch_table)
+                        strong_tt_store(material, EVAL_UNKNOWN, 0, BOUND_LOWER, 0, 0);
+                    return material;
+                }
+                // far below alpha the balance stands in for the evaluation,
+                // in the captures' pruning and as the node's own value
+                if (material + LAZY_MARGIN <= alpha) {
+                    stand = material;
+                    lazy = true;
+                }
+            }
+            if (!lazy) stand = evaluate();
         }
         if (stand >= beta) {
             if (strong_params.qsearch_table && !have_eval)
@@ -476,7 +507,8 @@ static int32_t quiescence(int32_t alpha, int32_t beta, bool in_check) {
         const uint8_t bound = best >= beta                    ? BOUND_LOWER
                               : best > alpha_start && best_fr ? BOUND_EXACT
                                                               : BOUND_UPPER;
-        strong_tt_store(best, in_check ? EVAL_IN_CHECK : stand, 0, bound, best_fr, best_to);
+        const int32_t eval = in_check ? EVAL_IN_CHECK : lazy ? EVAL_UNKNOWN : stand;
+        strong_tt_store(best, eval, 0, bound, best_fr, best_to);
     }
     return best;
 }
@@ -557,7 +589,7 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
             (bound == BOUND_EXACT || (bound == BOUND_LOWER && s >= beta) ||
              (bound == BOUND_UPPER && s <= alpha)))
             return s;
-        if (!in_check) {
+        if (!in_check && e->eval != EVAL_UNKNOWN) {
             eval = e->eval;
             have_eval = true;
         }

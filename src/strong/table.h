@@ -16,6 +16,9 @@ constexpr uint8_t BOUND_NONE = 0, BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT 
 // Stored in place of the evaluation when the side to move is in check, so
 // that an entry also tells whether its position is in check.
 constexpr int16_t EVAL_IN_CHECK = INT16_MIN;
+// Stored in place of the evaluation when the node's value came from its
+// material alone (a position not in check whose evaluation was not needed).
+constexpr int16_t EVAL_UNKNOWN = INT16_MIN + 1;
 
 // ---- types ---------------------------------------------------------------
 
