@@ -276,7 +276,7 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
     // (from side to move) a fresh evaluation of the generated node at `ply`
     auto fresh = []() {
         tv_nodes_old = -1.0;
-        const int32_t v = with_ending_knowledge(vurdering());
+        const int32_t v = with_strong_knowledge(vurdering());
         return wh_bl > 0 ? v : -v;
     };
     const struct {
@@ -343,7 +343,7 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
 TEST_F(StrongTest, TableEvaluationsAreTheEvaluationOrUnknown) {
     auto fresh = []() {
         tv_nodes_old = -1.0;
-        const int32_t v = with_ending_knowledge(vurdering());
+        const int32_t v = with_strong_knowledge(vurdering());
         return wh_bl > 0 ? v : -v;
     };
     int compared = 0, unknown = 0;

@@ -1,6 +1,6 @@
-// The strong search's ending knowledge on top of the shared evaluation:
-// which way it turns the score in small endings, its colour symmetry, and
-// the variants and positions it leaves alone.
+// The strong search's knowledge on top of the shared evaluation: which way
+// its middlegame and ending terms turn the score, their colour symmetry,
+// and the variants and positions they leave alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,7 +31,41 @@ protected:
         if (materiel_10_0 > 10) materiel_10_0 = 10;
         return with_ending_knowledge(base) - base;
     }
+    // The same for the middlegame terms.
+    static int32_t added_middlegame(const std::string& position, int32_t base = 1) {
+        load_with_attacks(position);
+        return with_middlegame_knowledge(base) - base;
+    }
 };
+
+// Middlegame pairs that differ in one feature; the first must score better
+// for White, and the colour-flipped pair exactly the negated values.
+TEST_F(StrongKnowledgeTest, MiddlegameFeaturesScoreTheRightWay) {
+    const struct {
+        const char* better;
+        const char* worse;
+        const char* what;
+    } cases[] = {
+        // a white knight attacked by a pawn or not
+        {"4k3/8/8/8/p7/2N5/1P6/4K3 w - - 0 1", "4k3/8/8/8/1p6/2N5/1P6/4K3 w - - 0 1",
+         "a knight attacked by a pawn"},
+        // a pawn attacking one knight or forking two
+        {"4k3/8/8/8/1p6/2N1N3/8/4K3 w - - 0 1", "4k3/8/8/8/3p4/2N1N3/8/4K3 w - - 0 1",
+         "pawn fork"},
+        // a rook attacked by a knight, defended or not
+        {"4k3/8/8/3n4/8/2R5/1P6/4K3 w - - 0 1", "4k3/8/8/3n4/8/2R5/8/4K3 w - - 0 1",
+         "an undefended man attacked"},
+        // a queen attacked by a bishop, against one attacked by a queen only
+        {"4k3/8/8/8/8/2Q5/7K/q7 w - - 0 1", "4k3/8/8/8/8/2Q5/7K/b7 w - - 0 1",
+         "a queen attacked by a lesser man"},
+    };
+    for (const auto& c : cases) {
+        const int32_t better = added_middlegame(c.better), worse = added_middlegame(c.worse);
+        EXPECT_GT(better, worse) << c.what;
+        EXPECT_EQ(added_middlegame(flip_fen(c.better), -1), -better) << c.what << ": symmetry";
+        EXPECT_EQ(added_middlegame(flip_fen(c.worse), -1), -worse) << c.what << ": symmetry";
+    }
+}
 
 // Pairs of positions that differ in one feature; the first must score
 // better for White than the second, and the colour-flipped pair the same
@@ -104,10 +138,14 @@ TEST_F(StrongKnowledgeTest, LeavesDrawsMiddlegamesAndOtherVariantsAlone) {
     EXPECT_EQ(added("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"), 0)
         << "full material";
     EXPECT_NE(added(passer), 0);
+    const std::string attack = "4k3/8/8/8/3p4/2N1N3/8/4K3 w - - 0 1";
+    EXPECT_EQ(added_middlegame(attack, draw_score), 0) << "a drawn score stays drawn";
+    EXPECT_NE(added_middlegame(attack), 0);
     for (uint8_t code : {VARIANT_KNIGHTMATE, VARIANT_SHATRANJ, VARIANT_GRIDCHESS,
                          VARIANT_EXTINCT, VARIANT_ROOKSQUARE, VARIANT_PAWNFREEZE}) {
         chess_variant = code;
         EXPECT_EQ(added(passer), 0) << "variant " << int(code);
+        EXPECT_EQ(added_middlegame(attack), 0) << "variant " << int(code);
     }
     chess_variant = VARIANT_ORTHODOX;
 }

@@ -18,6 +18,7 @@
 #include "board/variants.h"
 #include "eval/activity.h"
 #include "eval/eval.h"
+#include "movegen/attack.h"
 #include "search/search.h"
 
 namespace {
@@ -147,7 +148,44 @@ int32_t scaled_for_draw(int32_t v) {
     return draw_score + (v - draw_score) / 4;
 }
 
+// ---- middlegame ------------------------------------------------------------
+
+// The men of side S that the enemy attacks with a cheaper man, or attacks
+// while nobody defends them, as the amount against that side. The shared
+// evaluation counts such men for the first two of each kind and weighs them
+// lightly; a threatened man costs a tempo or more, and two cost a man.
+template <int S>
+int32_t threats() {
+    const int8_t* lists[4] = {S > 0 ? piliwn : pilibn, S > 0 ? piliwb : pilibb,
+                              S > 0 ? piliwr : pilibr, S > 0 ? piliwq : pilibq};
+    int32_t sum = 0;
+    for (const int8_t* list : lists) {
+        for (int i = 0; list[i] != 0; i++) {
+            const int8_t s = list[i];
+            const int by = S > 0 ? -attack_b_min[s] : attack_w_min[s];
+            if (by >= 8) continue;  // not attacked
+            const int man = S > 0 ? sq[s] : -sq[s];
+            if (men_value[by] < men_value[man]) {
+                const int32_t t = (men_value[man] - men_value[by]) / 10;
+                sum += t < 50 ? t : 50;
+            }
+            const bool defended = S > 0 ? attack_w_min[s] < 8 : attack_b_min[s] > -8;
+            if (!defended) sum += 15;
+        }
+    }
+    return sum;
+}
+
 }  // namespace
+
+int32_t with_middlegame_knowledge(int32_t v) {
+    if (v == draw_score || !kings_and_pawns_orthodox()) return v;
+    return v - (threats<1>() - threats<-1>());
+}
+
+int32_t with_strong_knowledge(int32_t v) {
+    return with_ending_knowledge(with_middlegame_knowledge(v));
+}
 
 int32_t with_ending_knowledge(int32_t v) {
     if (v == draw_score || !kings_and_pawns_orthodox()) return v;

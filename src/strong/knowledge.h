@@ -1,7 +1,8 @@
-// Ending knowledge of the strong search, added on top of the shared
-// evaluation: the king's activity once little material is left, passed
-// pawns against the kings, and endings that are hard to win scaled toward
-// a draw. The classic search never calls it, so its results stay as they are.
+// Knowledge of the strong search, added on top of the shared evaluation: in
+// the middlegame the threatened men of each side; in the ending the king's activity,
+// passed pawns against the kings, and endings that are hard to win scaled
+// toward a draw. The classic search never calls it, so its results stay as
+// they are.
 #pragma once
 
 #include <cstdint>
@@ -14,3 +15,12 @@
 // made; not the attack tables. A value the shared evaluation has already
 // declared drawn, and every variant where a term is not sound, keep `v`.
 int32_t with_ending_knowledge(int32_t v);
+
+// The middlegame term on `v`: each side's men attacked by a cheaper enemy
+// man or attacked and undefended. Reads the board, the piece lists and both
+// attack tables, which the strong search has filled for every node it
+// evaluates. Same exceptions as above.
+int32_t with_middlegame_knowledge(int32_t v);
+
+// Both: what the strong search adds to the shared evaluation.
+int32_t with_strong_knowledge(int32_t v);

@@ -267,7 +267,7 @@ static bool cached_eval(int32_t& eval) {
 static int32_t evaluate() {
     tv_nodes = strong_nodes;
     tv_nodes_old = -1.0;
-    const int32_t v = with_ending_knowledge(vurdering());
+    const int32_t v = with_strong_knowledge(vurdering());
     const int32_t own = white_to_move() ? v : -v;
     if (eval_of_position()) strong_eval_store(own);
     return own;
