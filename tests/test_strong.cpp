@@ -96,6 +96,43 @@ int copy_moves(int at, int8_t* fr, int8_t* to) {
     return n;
 }
 
+// (from the side to move) a fresh evaluation of the generated node at `ply`,
+// as the strong search makes it
+int32_t fresh_strong_eval() {
+    tv_nodes_old = -1.0;
+    const int32_t v = with_strong_knowledge(vurdering());
+    return wh_bl > 0 ? v : -v;
+}
+
+// Calls visit(in_check, where) at each child of the searched root and at
+// each legal grandchild, with the node generated at `ply` as the search
+// would have it; `where` names the moves.
+template <typename Visit>
+void visit_two_plies(const std::string& position, Visit visit) {
+    int8_t root_fr[MOVE_ROW], root_to[MOVE_ROW];
+    const int roots = copy_moves(0, root_fr, root_to);
+    for (int i = 0; i < roots; i++) {
+        strong_make(root_fr[i], root_to[i]);
+        const bool check = generate_after_move() != 0;
+        ply_1 = 0;
+        ASSERT_EQ(make2_move_status, 0) << "root moves are legal";
+        visit(check, position + " move " + std::to_string(i));
+        int8_t fr[MOVE_ROW], to[MOVE_ROW];
+        const int n = copy_moves(1, fr, to);
+        for (int k = 0; k < n; k++) {
+            strong_make(fr[k], to[k]);
+            const bool grandchild_check = generate_after_move() != 0;
+            ply_1 = 1;
+            if (make2_move_status == 0)
+                visit(grandchild_check,
+                      position + " moves " + std::to_string(i) + " " + std::to_string(k));
+            make2_move_status = 0;
+            strong_unmake();
+        }
+        strong_unmake();
+    }
+}
+
 // Sum of the men on the board by the piece values, without kings.
 int32_t counted_material(int side) {
     int32_t sum = men_value[KING];
@@ -273,12 +310,6 @@ TEST_F(StrongTest, EvaluationCacheAnswersForItsPositionOnly) {
 // grandchildren (which of them are still cached depends on the search), and
 // a root in check is never cached.
 TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
-    // (from side to move) a fresh evaluation of the generated node at `ply`
-    auto fresh = []() {
-        tv_nodes_old = -1.0;
-        const int32_t v = with_strong_knowledge(vurdering());
-        return wh_bl > 0 ? v : -v;
-    };
     const struct {
         const char* position;
         bool grid;
@@ -302,34 +333,12 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
         if (c.root_in_check) {
             EXPECT_FALSE(strong_eval_probe(cached)) << c.position;
         }
-        int8_t root_fr[MOVE_ROW], root_to[MOVE_ROW];
-        const int roots = copy_moves(0, root_fr, root_to);
-        for (int i = 0; i < roots; i++) {
-            strong_make(root_fr[i], root_to[i]);
-            const bool check = generate_after_move() != 0;
-            ply_1 = 0;
-            ASSERT_EQ(make2_move_status, 0) << "root moves are legal";
-            if (strong_eval_probe(cached)) {
-                EXPECT_FALSE(check) << c.position << " move " << i;
-                EXPECT_EQ(cached, fresh()) << c.position << " move " << i;
-                compared++;
-            }
-            int8_t fr[MOVE_ROW], to[MOVE_ROW];
-            const int n = copy_moves(1, fr, to);
-            for (int k = 0; k < n; k++) {
-                strong_make(fr[k], to[k]);
-                const bool grandchild_check = generate_after_move() != 0;
-                ply_1 = 1;
-                if (make2_move_status == 0 && strong_eval_probe(cached)) {
-                    EXPECT_FALSE(grandchild_check) << c.position << " moves " << i << " " << k;
-                    EXPECT_EQ(cached, fresh()) << c.position << " moves " << i << " " << k;
-                    compared++;
-                }
-                make2_move_status = 0;
-                strong_unmake();
-            }
-            strong_unmake();
-        }
+        visit_two_plies(c.position, [&](bool in_check, const std::string& where) {
+            if (!strong_eval_probe(cached)) return;
+            EXPECT_FALSE(in_check) << where;
+            EXPECT_EQ(cached, fresh_strong_eval()) << where;
+            compared++;
+        });
     }
     EXPECT_GT(compared, 0);  // not a vacuous pass
     gridchess_variant = 0;
@@ -341,11 +350,6 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
 // the evaluation. The positions are a middlegame with its material level
 // and the same with a rook less for Black, where the balance decides.
 TEST_F(StrongTest, TableEvaluationsAreTheEvaluationOrUnknown) {
-    auto fresh = []() {
-        tv_nodes_old = -1.0;
-        const int32_t v = with_strong_knowledge(vurdering());
-        return wh_bl > 0 ? v : -v;
-    };
     int compared = 0, unknown = 0;
     // the entry of the generated node at `ply`, when the table has one
     auto check_entry = [&](bool in_check, const std::string& where) {
@@ -356,7 +360,7 @@ TEST_F(StrongTest, TableEvaluationsAreTheEvaluationOrUnknown) {
         if (e->eval == EVAL_UNKNOWN) {
             unknown++;
         } else {
-            EXPECT_EQ(e->eval, fresh()) << where;
+            EXPECT_EQ(e->eval, fresh_strong_eval()) << where;
             compared++;
         }
     };
@@ -366,28 +370,7 @@ TEST_F(StrongTest, TableEvaluationsAreTheEvaluationOrUnknown) {
         // the grandchildren of a search of two plies are quiescence nodes
         search(position, 2);
         ASSERT_EQ(ply, 0);
-        int8_t root_fr[MOVE_ROW], root_to[MOVE_ROW];
-        const int roots = copy_moves(0, root_fr, root_to);
-        for (int i = 0; i < roots; i++) {
-            strong_make(root_fr[i], root_to[i]);
-            const bool check = generate_after_move() != 0;
-            ply_1 = 0;
-            ASSERT_EQ(make2_move_status, 0) << "root moves are legal";
-            check_entry(check, std::string(position) + " move " + std::to_string(i));
-            int8_t fr[MOVE_ROW], to[MOVE_ROW];
-            const int n = copy_moves(1, fr, to);
-            for (int k = 0; k < n; k++) {
-                strong_make(fr[k], to[k]);
-                const bool grandchild_check = generate_after_move() != 0;
-                ply_1 = 1;
-                if (make2_move_status == 0)
-                    check_entry(grandchild_check, std::string(position) + " moves " +
-                                                      std::to_string(i) + " " + std::to_string(k));
-                make2_move_status = 0;
-                strong_unmake();
-            }
-            strong_unmake();
-        }
+        visit_two_plies(position, check_entry);
     }
     // neither pass is vacuous
     EXPECT_GT(compared, 0);
