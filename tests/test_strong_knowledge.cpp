@@ -36,6 +36,17 @@ protected:
         load_with_attacks(position);
         return with_middlegame_knowledge(base) - base;
     }
+
+    // `better` must gain more than `worse` from `gain` (one of the two
+    // above), and each colour-flipped position exactly the negated amount.
+    template <typename Gain>
+    static void expect_better_and_symmetric(Gain gain, const char* better, const char* worse,
+                                            const char* what) {
+        const int32_t b = gain(better, 1), w = gain(worse, 1);
+        EXPECT_GT(b, w) << what;
+        EXPECT_EQ(gain(flip_fen(better), -1), -b) << what << ": colour symmetry";
+        EXPECT_EQ(gain(flip_fen(worse), -1), -w) << what << ": colour symmetry";
+    }
 };
 
 // Middlegame pairs that differ in one feature; the first must score better
@@ -50,8 +61,7 @@ TEST_F(StrongKnowledgeTest, MiddlegameFeaturesScoreTheRightWay) {
         {"4k3/8/8/8/p7/2N5/1P6/4K3 w - - 0 1", "4k3/8/8/8/1p6/2N5/1P6/4K3 w - - 0 1",
          "a knight attacked by a pawn"},
         // a pawn attacking one knight or forking two
-        {"4k3/8/8/8/1p6/2N1N3/8/4K3 w - - 0 1", "4k3/8/8/8/3p4/2N1N3/8/4K3 w - - 0 1",
-         "pawn fork"},
+        {"4k3/8/8/8/1p6/2N1N3/8/4K3 w - - 0 1", "4k3/8/8/8/3p4/2N1N3/8/4K3 w - - 0 1", "pawn fork"},
         // a rook attacked by a knight, defended or not
         {"4k3/8/8/3n4/8/2R5/1P6/4K3 w - - 0 1", "4k3/8/8/3n4/8/2R5/8/4K3 w - - 0 1",
          "an undefended man attacked"},
@@ -59,12 +69,8 @@ TEST_F(StrongKnowledgeTest, MiddlegameFeaturesScoreTheRightWay) {
         {"4k3/8/8/8/8/2Q5/7K/q7 w - - 0 1", "4k3/8/8/8/8/2Q5/7K/b7 w - - 0 1",
          "a queen attacked by a lesser man"},
     };
-    for (const auto& c : cases) {
-        const int32_t better = added_middlegame(c.better), worse = added_middlegame(c.worse);
-        EXPECT_GT(better, worse) << c.what;
-        EXPECT_EQ(added_middlegame(flip_fen(c.better), -1), -better) << c.what << ": symmetry";
-        EXPECT_EQ(added_middlegame(flip_fen(c.worse), -1), -worse) << c.what << ": symmetry";
-    }
+    for (const auto& c : cases)
+        expect_better_and_symmetric(added_middlegame, c.better, c.worse, c.what);
 }
 
 // Pairs of positions that differ in one feature; the first must score
@@ -82,7 +88,8 @@ TEST_F(StrongKnowledgeTest, EndingFeaturesScoreTheRightWay) {
         // the passer further up the board
         {"k7/8/5P2/8/8/8/8/K7 w - - 0 1", "k7/8/8/8/5P2/8/8/K7 w - - 0 1", "passer further up"},
         // the own king escorting the passer rather than far away
-        {"k7/8/8/8/4PK2/8/8/8 w - - 0 1", "k7/8/8/8/4P3/8/8/7K w - - 0 1", "king escorts the passer"},
+        {"k7/8/8/8/4PK2/8/8/8 w - - 0 1", "k7/8/8/8/4P3/8/8/7K w - - 0 1",
+         "king escorts the passer"},
         // rook ending: the active king in the centre against one on the edge
         {"r5k1/5ppp/8/8/4K3/8/5PPP/R7 w - - 0 1", "r5k1/5ppp/8/8/8/8/5PPP/R6K w - - 0 1",
          "active king in a rook ending"},
@@ -93,14 +100,7 @@ TEST_F(StrongKnowledgeTest, EndingFeaturesScoreTheRightWay) {
         {"4k3/8/8/8/2P5/8/8/4K3 w - - 0 1", "4k3/8/8/2n5/2P5/8/8/4K3 w - - 0 1",
          "free path (the blocker's material aside)"},
     };
-    for (const auto& c : cases) {
-        const int32_t better = added(c.better), worse = added(c.worse);
-        EXPECT_GT(better, worse) << c.what;
-        const int32_t better_flipped = added(flip_fen(c.better), -1);
-        const int32_t worse_flipped = added(flip_fen(c.worse), -1);
-        EXPECT_EQ(better_flipped, -better) << c.what << ": colour symmetry";
-        EXPECT_EQ(worse_flipped, -worse) << c.what << ": colour symmetry";
-    }
+    for (const auto& c : cases) expect_better_and_symmetric(added, c.better, c.worse, c.what);
 }
 
 // Without pawns and less than a rook's worth ahead, the lead shrinks toward
@@ -110,10 +110,10 @@ TEST_F(StrongKnowledgeTest, HardToWinEndingsScaleTowardTheDraw) {
         const char* position;
         bool scaled;
     } cases[] = {
-        {"8/8/4k3/8/3b4/8/8/2R1K3 w - - 0 1", true},    // rook against bishop
-        {"8/8/4k3/3b4/8/8/8/2BNK3 w - - 0 1", true},    // two minor pieces against one
-        {"8/8/4k3/8/3b4/8/4P3/2R1K3 w - - 0 1", false}, // ... the leader has a pawn
-        {"8/8/4k3/8/3r4/8/8/3QK3 w - - 0 1", false},    // queen against rook: enough
+        {"8/8/4k3/8/3b4/8/8/2R1K3 w - - 0 1", true},     // rook against bishop
+        {"8/8/4k3/3b4/8/8/8/2BNK3 w - - 0 1", true},     // two minor pieces against one
+        {"8/8/4k3/8/3b4/8/4P3/2R1K3 w - - 0 1", false},  // ... the leader has a pawn
+        {"8/8/4k3/8/3r4/8/8/3QK3 w - - 0 1", false},     // queen against rook: enough
     };
     for (const auto& c : cases) {
         load_with_attacks(c.position);
@@ -141,8 +141,8 @@ TEST_F(StrongKnowledgeTest, LeavesDrawsMiddlegamesAndOtherVariantsAlone) {
     const std::string attack = "4k3/8/8/8/3p4/2N1N3/8/4K3 w - - 0 1";
     EXPECT_EQ(added_middlegame(attack, draw_score), 0) << "a drawn score stays drawn";
     EXPECT_NE(added_middlegame(attack), 0);
-    for (uint8_t code : {VARIANT_KNIGHTMATE, VARIANT_SHATRANJ, VARIANT_GRIDCHESS,
-                         VARIANT_EXTINCT, VARIANT_ROOKSQUARE, VARIANT_PAWNFREEZE}) {
+    for (uint8_t code : {VARIANT_KNIGHTMATE, VARIANT_SHATRANJ, VARIANT_GRIDCHESS, VARIANT_EXTINCT,
+                         VARIANT_ROOKSQUARE, VARIANT_PAWNFREEZE}) {
         chess_variant = code;
         EXPECT_EQ(added(passer), 0) << "variant " << int(code);
         EXPECT_EQ(added_middlegame(attack), 0) << "variant " << int(code);

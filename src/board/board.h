@@ -80,6 +80,13 @@ extern int32_t two_kings;     // twice the king's value
 
 extern uint8_t tabrow[120], tablin[120];  // rank 1..8 and file 1..8 of a square
 
+// The moves a king needs from square a to square b.
+inline int square_distance(int a, int b) {
+    const int df = tablin[a] > tablin[b] ? tablin[a] - tablin[b] : tablin[b] - tablin[a];
+    const int dr = tabrow[a] > tabrow[b] ? tabrow[a] - tabrow[b] : tabrow[b] - tabrow[a];
+    return df > dr ? df : dr;
+}
+
 // Marker string of unusual events: fixed code paths write a fixed character
 // at a fixed position; displays print it, nothing decides by it.
 extern char happens[20];
@@ -95,8 +102,8 @@ void change_castle_pili(int8_t from, int8_t to, int8_t code);
 // The piece lists by piece code + 7; codes of no list (kings, 0, +-1) give
 // the queens' list of the colour `code > 1` names.
 inline constexpr int8_t* pili_by_code[15] = {pilibq, pilibq, pilibr, pilibb, pilibn,
-                                              pilibp, pilibq, pilibq, pilibq, piliwp,
-                                              piliwn, piliwb, piliwr, piliwq, piliwq};
+                                             pilibp, pilibq, pilibq, pilibq, piliwp,
+                                             piliwn, piliwb, piliwr, piliwq, piliwq};
 
 // The piece list that holds men of `code` (never a king). A table read, not
 // a switch: the ordering pass asks for lists of changing kinds in its loops,

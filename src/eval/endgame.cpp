@@ -36,12 +36,6 @@ static int square_colour(int s) {
     return (tabrow[s] + tablin[s]) & 1;
 }
 
-static int king_distance(int a, int b) {
-    int dr = std::abs(tabrow[a] - tabrow[b]);
-    int df = std::abs(tablin[a] - tablin[b]);
-    return dr > df ? dr : df;
-}
-
 static int insufficient(const Counts& c, const int8_t* bishops) {
     if (c.Q != 0 || c.R != 0 || c.P != 0) return 0;
     if (c.B == 0 && c.N <= 1) return 1;
@@ -320,10 +314,12 @@ int krkppp(int8_t pawn_king, int8_t rook_king, int8_t pawn) {
     int dir = white ? 10 : -10;
     int n = white ? 8 - tabrow[pawn] : tabrow[pawn] - 1;
     int queening = square_of(tablin[pawn], white ? 8 : 1);
-    if (king_distance(pawn_king, pawn + dir) <= 1 && king_distance(rook_king, queening) > 2 * n + 1)
+    if (square_distance(pawn_king, pawn + dir) <= 1 &&
+        square_distance(rook_king, queening) > 2 * n + 1)
         return 1;
     bool seventh = white ? pawn >= 81 : pawn <= 40;
-    if (king_distance(pawn_king, pawn) == 1 && seventh && king_distance(rook_king, queening) > 3)
+    if (square_distance(pawn_king, pawn) == 1 && seventh &&
+        square_distance(rook_king, queening) > 3)
         return 1;
     return 0;
 }

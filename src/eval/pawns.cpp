@@ -63,12 +63,6 @@ bool only_kings_and_pawns() {
            0;
 }
 
-int king_distance(int8_t a, int8_t b) {
-    int df = std::abs(tablin[a] - tablin[b]);
-    int dr = std::abs(tabrow[a] - tabrow[b]);
-    return df > dr ? df : dr;
-}
-
 // The centre term m * centre[k] / 3 of each side by material phase m (0..10)
 // and square, read in place of a multiplication and a division per pawn.
 constexpr int PHASES = 11;
@@ -217,7 +211,7 @@ int32_t passed_pawn(int8_t k, int r, int f, int m) {
     if (only_kings_and_pawns()) {
         int dp = 8 - r;
         int8_t promotion = square_of(f, S > 0 ? 8 : 1);
-        int dk = king_distance(Side::enemy_king(), promotion);
+        int dk = square_distance(Side::enemy_king(), promotion);
         if (dp < dk - (wh_bl == -S ? 1 : 0)) s += 200 + 80 * r;
     }
     first_pp_value = first_pp_value / 3;

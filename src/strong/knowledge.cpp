@@ -1,4 +1,8 @@
-// Ending knowledge of the strong search.
+// Knowledge of the strong search on top of the shared evaluation.
+//
+// In the middlegame the shared evaluation weighs threatened men lightly and
+// only the first two of each kind: here every man attacked by a cheaper one,
+// or attacked and undefended, costs its side.
 //
 // The shared evaluation pays a centralised king only while some pieces are
 // left (phase 2..5) and scores passed pawns mostly by rank. In the games of
@@ -31,12 +35,6 @@ constexpr int32_t ENDING_FULL = 16;  // the weight with only kings and pawns
 // A passed pawn's weight by rank counted from its own side: nothing before
 // the third rank, then growing faster than the rank.
 constexpr int32_t passer_rank_weight[9] = {0, 0, 0, 2, 6, 12, 20, 30, 0};
-
-int distance(int a, int b) {
-    const int df = std::abs(tablin[a] - tablin[b]);
-    const int dr = std::abs(tabrow[a] - tabrow[b]);
-    return df > dr ? df : dr;
-}
 
 int capped(int d, int cap) {
     return d < cap ? d : cap;
@@ -110,8 +108,8 @@ int32_t passers() {
         if (w == 0 || !is_passed<S>(k)) continue;
         const int8_t front = static_cast<int8_t>(k + 10 * S);
         // the enemy king must reach the square in front, the own king escorts
-        const int de = capped(distance(Side<S>::enemy_king(), front), 5);
-        const int dm = capped(distance(Side<S>::own_king(), front), 5);
+        const int de = capped(square_distance(Side<S>::enemy_king(), front), 5);
+        const int dm = capped(square_distance(Side<S>::own_king(), front), 5);
         s += w * (4 * de - 2 * dm) / 4;
         // a free path: nothing stands on the squares up to the promotion
         int8_t x = front;
@@ -130,8 +128,8 @@ int32_t king_activity(bool centre) {
     const int8_t k = Side<S>::own_king();
     int32_t s = centre ? 4 * centrum[k] : 0;
     int n = 0, sum = 0;
-    for (int i = 0; piliwp[i] != 0; i++, n++) sum += distance(k, piliwp[i]);
-    for (int i = 0; pilibp[i] != 0; i++, n++) sum += distance(k, pilibp[i]);
+    for (int i = 0; piliwp[i] != 0; i++, n++) sum += square_distance(k, piliwp[i]);
+    for (int i = 0; pilibp[i] != 0; i++, n++) sum += square_distance(k, pilibp[i]);
     if (n > 0) s -= 8 * sum / n;
     return s;
 }
