@@ -455,6 +455,48 @@ TEST_F(StrongTest, RootListHoldsTheLegalMoves) {
     EXPECT_EQ(mobilitet[0], n);
 }
 
+// The picker leaves out moves only where they are illegal: every legal
+// move is in its list. Kings step next to riders and kings, take a man that
+// is defended and one that is not, and step out of check (the square behind
+// the king on the checker's line is not marked as attacked). In grid chess
+// the attack tables mark squares inside a man's own cell, which it cannot
+// take: a king may step onto such a square.
+TEST_F(StrongTest, PickerListsEveryLegalMove) {
+    const struct {
+        const char* position;
+        bool grid;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/4r3/4K3/w", false},
+        {"4k3/8/8/8/8/4r3/4r3/4K3/w", false},
+        {"7k/8/8/8/r3K3/8/8/8/w", false},
+        {"8/8/8/3k4/8/4K3/8/8/w", false},
+        {"r3k2r/8/8/8/8/8/8/R3K2R/b", false},
+        {"k7/8/8/8/8/4K3/5r2/8/w", true},
+    };
+    for (const auto& c : cases) {
+        gridchess_variant = c.grid ? 1 : 0;
+        testing::internal::CaptureStdout();
+        select_variant();
+        testing::internal::GetCapturedStdout();
+        load_position(c.position);
+        int8_t fr[MOVE_ROW], to[MOVE_ROW];
+        bool in_check;
+        const int n = perft_legal_moves(fr, to, MOVE_ROW, in_check);
+        ASSERT_GT(n, 0) << c.position;
+        generate_after_move();
+        Picker& pk = strong_pickers[0];
+        picker_start(pk, 0, 0, false);
+        for (int i = 0; i < n; i++) {
+            bool listed = false;
+            for (int k = 0; k < pk.count; k++)
+                if (pk.fr[k] == fr[i] && pk.to[k] == to[i]) listed = true;
+            EXPECT_TRUE(listed) << c.position << " grid " << c.grid << " move " << int(fr[i])
+                                << "-" << int(to[i]);
+        }
+    }
+    gridchess_variant = 0;
+}
+
 // A line that repeats the game's position is a draw: with a rook down, the
 // side to move heads for the repetition rather than play on.
 TEST_F(StrongTest, RepetitionOfTheGameIsADraw) {

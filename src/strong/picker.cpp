@@ -74,12 +74,19 @@ void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_on
     const int8_t* const fr_row = move_fr[ply];
     const int8_t* const to_row = move_to[ply];
     const int8_t own_king = static_cast<int8_t>(wh_bl * KING);
+    // In orthodox chess a king step onto a square the other side attacks
+    // is illegal: it is dropped while the attack tables describe the node,
+    // in place of being made and generated only to find that out. (In the
+    // variants the tables may mark squares nothing can take, or the king
+    // may walk into attack.)
+    const bool orthodox = variant == 0;
     for (int i = 0; fr_row[i] != END_OF_MOVES; i++) {
         const int8_t f = fr_row[i], t = to_row[i];
         const int8_t mover = sq[f];
         bool tactical, capture;
         int8_t promoted = 0;
         if (t <= H8) {
+            if (mover == own_king && orthodox && attacked_by_other_side(t)) continue;
             // a pawn's diagonal step onto an empty square takes en passant
             capture = is_man(sq[t]) || ((mover == PAWN || mover == -PAWN) && (t - f) % 10 != 0);
             tactical = capture;
