@@ -1,6 +1,8 @@
 // Making and taking back moves for the strong search.
 #include "strong/make.h"
 
+#include <initializer_list>
+
 #include "board/board.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
@@ -11,6 +13,17 @@ BoardUndo strong_undo[MAXPLY];
 static int8_t next_fifty(int8_t count) {
     return static_cast<int8_t>(count < 120 ? count + 1 : 120);
 }
+
+// The squares a move from or onto which may cost castling rights: the
+// kings' (also the d-file of wild castling) and the rooks' home squares.
+struct SquareFlags {
+    bool at[120];
+};
+static constexpr SquareFlags CASTLING_SQUARE = [] {
+    SquareFlags t{};
+    for (int s : {21, 24, 25, 28, 91, 94, 95, 98}) t.at[s] = true;
+    return t;
+}();
 
 static int32_t& material_of(int8_t code) {
     return code > 0 ? w_materiel[ply] : b_materiel[ply];
@@ -60,8 +73,10 @@ void strong_make(int8_t from, int8_t to) {
     }
     if (p[parent].ep_square != 0) hashkey_ep(p[parent].ep_square);
     if (r.ep_square != 0) hashkey_ep(r.ep_square);
-    // rights are lost only while some remain
-    if ((r.castle_w_short | r.castle_w_long | r.castle_b_short | r.castle_b_long) != 0) {
+    // rights are lost only while some remain, and only by a move from or
+    // onto a king's or rook's home square
+    if ((r.castle_w_short | r.castle_w_long | r.castle_b_short | r.castle_b_long) != 0 &&
+        (CASTLING_SQUARE.at[from] || CASTLING_SQUARE.at[to])) {
         clear_castle_flags(r, from, to, piece);
         hashkey_castling(parent, ply);
     }
