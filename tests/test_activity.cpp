@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/position.h"
@@ -108,6 +110,108 @@ TEST_F(ActivityTest, OwnManInFront) {
         w_check_directions(c.descriptor, square_of(c.file, c.rank));
         EXPECT_EQ(wpin, c.wpin) << c.what;
     }
+}
+
+// The orthodox line pieces' walks read from square sets must add exactly
+// what the walk square by square adds: for every bishop, rook and queen of
+// both sides, in positions whose lines run to the corners, along the edges,
+// through x-rays to a king in the corner, and in random placements.
+TEST_F(ActivityTest, LinesFromSquareSetsMatchTheWalkSquareBySquare) {
+    std::vector<std::string> positions = {
+        "1k6/8/8/8/8/8/8/Q6K w - - 0 1",  // a1 to h8 and along both edges
+        "1K6/8/8/8/8/8/8/q6k b - - 0 1",
+        "7q/8/8/8/8/8/k7/B5K1 w - - 0 1",     // the long diagonal, a man on h8
+        "1k5K/8/8/8/8/8/8/R6r w - - 0 1",     // rank 1, men on a1 and h1
+        "r3k3/8/8/b7/8/8/8/R3K2R w - - 0 1",  // the a-file to a rook on a8
+        "K7/8/8/3k4/8/5n2/8/7B w - - 0 1",    // x-ray to the king through a knight
+        "7k/6r1/8/4B3/8/8/1q6/K7 w - - 0 1",  // both ways, the king in the corner
+        "k7/1n6/8/3Q4/8/5r2/8/7K b - - 0 1",
+        "3k4/3r4/8/3P4/8/8/8/3RK3 w - - 0 1",  // a rook behind its pawn on the file
+        "4k3/8/8/8/4q3/8/4N3/4R2K w - - 0 1",  // a discovered attack on the queen
+        "8/8/3k4/3b4/8/3Q4/8/6K1 w - - 0 1",   // a queen cut off by a bishop
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    };
+    // and random placements of up to 26 men besides the kings, as many as
+    // turn out to be positions
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int n = 0; n < 1500; n++) {
+        char board[64];
+        for (char& c : board) c = '1';
+        const char* men = "PNBRQpnbrq";
+        int placed = 2 + static_cast<int>(next(25));
+        board[next(64)] = 'K';
+        // no more men of a kind than a side starts with
+        const int most[10] = {8, 2, 2, 2, 1, 8, 2, 2, 2, 1};
+        int count[10] = {};
+        for (int i = 0; i < placed; i++) {
+            int at = static_cast<int>(next(64));
+            int kind = static_cast<int>(next(10));
+            bool pawn_on_edge = (kind == 0 || kind == 5) && (at < 8 || at >= 56);
+            if (board[at] != '1' || pawn_on_edge || count[kind] == most[kind]) continue;
+            board[at] = men[kind];
+            count[kind]++;
+        }
+        for (int at = static_cast<int>(next(64));; at = (at + 1) % 64) {
+            if (board[at] == '1') {
+                board[at] = 'k';
+                break;
+            }
+        }
+        std::string fen;
+        for (int r = 0; r < 8; r++) {
+            fen.append(board + 8 * r, 8);
+            fen += r < 7 ? "/" : "";
+        }
+        positions.push_back(fen + (next(2) ? " w" : " b") + " - - 0 1");
+    }
+
+    struct Sums {
+        int32_t wpin, mobility, free_sq, diff;
+        bool operator==(const Sums& o) const {
+            return wpin == o.wpin && mobility == o.mobility && free_sq == o.free_sq &&
+                   diff == o.diff;
+        }
+    };
+    auto lines = [](int side, const int8_t* descriptor, LineRays rays, int8_t s) {
+        reset_activity();
+        prepare_lines();
+        if (side > 0)
+            w_lines(descriptor, rays, s);
+        else
+            b_lines(descriptor, rays, s);
+        return Sums{wpin, mobility, mobility_free_sq, diff_mobility};
+    };
+    int pieces = 0;
+    for (const std::string& fen : positions) {
+        // a random placement may be no position: then it is left out
+        strlcpy(xxx, fen.c_str());
+        if (!make_array_ply_zero()) continue;
+        build_tab_dir();
+        ply = 0;
+        ply_1 = -1;
+        make2_move_status = 0;
+        generate_after_move();
+        if (make2_move_status != 0) continue;
+        materiel_10_0 = 10;
+        for (int s = 21; s <= 98; s++) {
+            int code = std::abs(sq[s]);
+            if (sq[s] == BORDER || (code != BISHOP && code != ROOK && code != QUEEN)) continue;
+            const int8_t* descriptor = code == BISHOP ? bishop : code == ROOK ? rook : queen;
+            int side = sq[s] > 0 ? 1 : -1;
+            Sums by_sets = lines(side, descriptor, line_rays(descriptor), static_cast<int8_t>(s));
+            Sums by_squares = lines(side, descriptor, RAYS_OTHER, static_cast<int8_t>(s));
+            ASSERT_TRUE(by_sets == by_squares)
+                << fen << " square " << s << ": wpin " << by_sets.wpin << " / " << by_squares.wpin
+                << ", mobility " << by_sets.mobility << " / " << by_squares.mobility << ", safe "
+                << by_sets.free_sq << " / " << by_squares.free_sq;
+            pieces++;
+        }
+    }
+    EXPECT_GT(pieces, 1000);
 }
 
 TEST_F(ActivityTest, ShutInBishopLosesFour) {

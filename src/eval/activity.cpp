@@ -10,6 +10,7 @@
 #include "eval/activity.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/variants.h"
@@ -210,6 +211,164 @@ void line_direction(int8_t s, int d, int P, int limit, int& z) {
     if (rel_at(t3) == -QUEEN) wpin += S * 6;
 }
 
+// ---- the board as a set of squares -------------------------------------------
+
+// A set of board squares is a 64-bit word with a1 as bit 0, h1 as bit 7 and
+// h8 as bit 63: a step to a higher index of the board array is a step to a
+// higher bit.
+
+// The eight steps of the orthodox line pieces; the first four go up.
+constexpr int8_t line_steps[8] = {1, 9, 10, 11, -1, -9, -10, -11};
+
+struct LineTables {
+    uint64_t ray[8][64];  // by step and bit: the squares up to the edge
+    int8_t bit[120];      // by board square
+    int8_t square[64];    // by bit
+};
+constexpr LineTables make_line_tables() {
+    LineTables t{};
+    auto on_board = [](int x) { return x >= 21 && x <= 98 && x % 10 != 0 && x % 10 != 9; };
+    for (int s = 21; s <= 98; s++) {
+        if (!on_board(s)) continue;
+        int b = 8 * (s / 10 - 2) + (s % 10 - 1);
+        t.bit[s] = static_cast<int8_t>(b);
+        t.square[b] = static_cast<int8_t>(s);
+    }
+    for (int s = 21; s <= 98; s++) {
+        if (!on_board(s)) continue;
+        for (int k = 0; k < 8; k++) {
+            uint64_t ray = 0;
+            for (int x = s + line_steps[k]; on_board(x); x += line_steps[k])
+                ray |= uint64_t{1} << t.bit[x];
+            t.ray[k][t.bit[s]] = ray;
+        }
+    }
+    return t;
+}
+constexpr LineTables line_tables = make_line_tables();
+
+// The squares not empty, taken by prepare_lines() for the walks that follow.
+uint64_t occupied = 0;
+
+// The eight bytes of the board array from p, the first in the lowest byte.
+uint64_t load_row(const int8_t* p) {
+    uint64_t x = 0;
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        std::memcpy(&x, p, 8);
+    } else {
+        for (int i = 0; i < 8; i++) x |= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
+    }
+    return x;
+}
+
+// The men of a row of eight bytes as the low eight bits. An empty square is
+// the byte 0xff: a byte's high bit is set when its complement is not zero,
+// and one product gathers the eight high bits into the top byte.
+uint64_t row_men(uint64_t row) {
+    constexpr uint64_t lows = 0x7f7f7f7f7f7f7f7full, highs = 0x8080808080808080ull;
+    uint64_t x = ~row;
+    uint64_t nonzero = (((x & lows) + lows) | x) & highs;
+    return ((nonzero >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+// The bit of the set nearest to the piece along a ray going up (the lowest)
+// or down (the highest). An empty set gives h8's (a1's) bit: no ray going up
+// (down) goes on from there, and that square is the ray's last when it is
+// on the ray, so the rays of the bit and of the piece still differ by the
+// squares up to the first man.
+template <bool Up>
+int nearest_bit(uint64_t set) {
+    return Up ? __builtin_ctzll(set | uint64_t{1} << 63) : 63 - __builtin_clzll(set | 1);
+}
+
+// The square of the set's bit nearest to the piece; 0, a border square, for
+// an empty set.
+template <bool Up>
+int nearest(uint64_t set) {
+    return line_tables.square[nearest_bit<Up>(set)] & -static_cast<int>(set != 0);
+}
+
+// ---- lines of the orthodox line pieces -----------------------------------------
+
+// The rest of a ray with an enemy piece on t2 behind the first man met: as
+// in line_direction. `behind` is the set of the men past t2.
+template <int S, bool Up>
+void line_behind(int front, int t2, uint64_t behind, int d, int P, bool& shut) {
+    int v = line_class(-S * sq[t2]);
+    bool undefended = !enemy_attacks<S>(t2);
+    int f = rel<S>(front);
+    if (f < -1) {
+        // An enemy man in front: the square behind it is the one counted.
+        mobility_count<S>(static_cast<int8_t>(t2), static_cast<int8_t>(P));
+        int front_class = line_class(-f);
+        if (front_class >= P) {
+            line_hit<S>(10, v, P, undefended);
+            shut = true;
+        } else {
+            line_hit<S>(f == -PAWN ? 3 : 10, v, P, undefended);
+        }
+    } else if (f == PAWN) {
+        if ((P == ROOK || P == QUEEN) && (d == 10 || d == -10)) return;
+        line_hit<S>(3, v, P, undefended);
+    } else if (f == QUEEN) {
+        return;
+    } else {
+        int fc = line_class(f);
+        if ((P == QUEEN && (fc == BISHOP || fc == ROOK)) || (P == ROOK && fc == ROOK)) return;
+        line_hit<S>(10, v, P, undefended);
+    }
+    // A king or queen further along the same line.
+    int c3 = rel<S>(nearest<Up>(behind));
+    if (c3 == -KING) wpin += S * 12;
+    if (c3 == -QUEEN) wpin += S * 6;
+}
+
+// Ray K of the line piece of class P on bit b, read from the square sets:
+// the empty squares up to the first man are added to `walked` (the caller
+// counts them); only a line with an enemy piece behind the first man goes
+// on, and `shut` is set where line_direction sets z to 99.
+template <int S, int K>
+__attribute__((always_inline)) inline void line_ray(int b, int P, uint64_t& walked, bool& shut) {
+    constexpr int d = line_steps[K];
+    constexpr bool up = d > 0;
+    const uint64_t* rays = line_tables.ray[K];
+    uint64_t men = rays[b] & occupied;
+    int first = nearest_bit<up>(men);
+    walked |= (rays[b] ^ rays[first]) & ~occupied;
+    uint64_t rest = men & rays[first];
+    int t2 = nearest<up>(rest);
+    // only enemy pieces behind count (t2 is a border square when no man is)
+    if (S * sq[t2] > -KNIGHT) return;
+    line_behind<S, up>(line_tables.square[first], t2, rest & rays[nearest_bit<up>(rest)], d, P,
+                       shut);
+}
+
+// The walked squares: mobility and safe squares, and z.
+template <int S>
+void count_walked(uint64_t walked, int P, bool shut, int& z) {
+    int safe = 0, n = 0;
+    for (uint64_t m = walked; m != 0; m &= m - 1) {
+        safe += escape_square<S>(line_tables.square[__builtin_ctzll(m)], P);
+        n++;
+    }
+    mobility += S * n;
+    mobility_free_sq += S * safe;
+    // Only z's values 0 and 1 score, and once an enemy man of the piece's
+    // class in front has lifted it to 99 it stays there: the safe squares of
+    // all rays can be counted together.
+    if (shut) z = 99;
+    if (z <= 1) z = z + safe < 2 ? z + safe : 2;
+}
+
+template <int S, int... K>
+void orthodox_lines(int8_t s, int P, int& z) {
+    int b = line_tables.bit[s];
+    uint64_t walked = 0;
+    bool shut = false;
+    (line_ray<S, K>(b, P, walked, shut), ...);
+    count_walked<S>(walked, P, shut, z);
+}
+
 // A bishop's centre term (2 * centrum - 20) / 3 by square.
 struct BishopCentre {
     int8_t by_square[99];
@@ -222,31 +381,36 @@ constexpr BishopCentre make_bishop_centre() {
 constexpr BishopCentre bishop_centre = make_bishop_centre();
 
 template <int S>
-void check_directions(const int8_t* descriptor, int8_t s) {
+void check_directions(const int8_t* descriptor, LineRays rays, int8_t s) {
     int P = line_class(std::abs(sq[s]));
     gem_mobility = mobility;
     if (P == BISHOP) sum_centre += S * bishop_centre.by_square[s];
     int z = 99;
     if (enemy_attacks<S>(s) && (!own_defends<S>(s) || enemy_least<S>(s) < class_threshold(P)))
         z = 0;
-    int limit = descriptor[0] == 7 ? 7 : 1;
-    // A rider's walk of one-square steps meets the border within seven
-    // squares: it needs no count of its steps.
-    if (limit == 7) {
+    if (rays == RAYS_DIAGONAL) {
+        orthodox_lines<S, 1, 3, 5, 7>(s, P, z);
+    } else if (rays == RAYS_STRAIGHT) {
+        orthodox_lines<S, 0, 2, 4, 6>(s, P, z);
+    } else if (rays == RAYS_ALL) {
+        orthodox_lines<S, 0, 1, 2, 3, 4, 5, 6, 7>(s, P, z);
+    } else if (descriptor[0] == 7) {
+        // A rider's walk of one-square steps meets the border within seven
+        // squares: it needs no count of its steps.
         for (int i = 1; descriptor[i] != 111; i++) {
             int d = descriptor[i];
             if (d >= -11 && d <= 11)
-                line_direction<S, false, false>(s, d, P, limit, z);
+                line_direction<S, false, false>(s, d, P, 7, z);
             else
-                line_direction<S, true, true>(s, d, P, limit, z);
+                line_direction<S, true, true>(s, d, P, 7, z);
         }
     } else {
         for (int i = 1; descriptor[i] != 111; i++) {
             int d = descriptor[i];
             if (d >= -21 && d <= 21)
-                line_direction<S, false, true>(s, d, P, limit, z);
+                line_direction<S, false, true>(s, d, P, 1, z);
             else
-                line_direction<S, true, true>(s, d, P, limit, z);
+                line_direction<S, true, true>(s, d, P, 1, z);
         }
     }
     if (z == 1) wpin -= S * 50;
@@ -622,11 +786,33 @@ void w_covered_and_uncovered_pieces(int8_t square) {
 void b_covered_and_uncovered_pieces(int8_t square) {
     covered_and_uncovered<BLACK>(square);
 }
+LineRays line_rays(const int8_t* descriptor) {
+    auto is = [descriptor](const int8_t* form, size_t size) {
+        return std::memcmp(descriptor, form, size) == 0;
+    };
+    if (is(nc_bishop, sizeof nc_bishop)) return RAYS_DIAGONAL;
+    if (is(nc_rook, sizeof nc_rook)) return RAYS_STRAIGHT;
+    if (is(nc_queen, sizeof nc_queen)) return RAYS_ALL;
+    return RAYS_OTHER;
+}
+void prepare_lines() {
+    uint64_t men = 0;
+    for (int r = 0; r < 8; r++) men |= row_men(load_row(sq + 21 + 10 * r)) << (8 * r);
+    occupied = men;
+}
+void w_lines(const int8_t* descriptor, LineRays rays, int8_t square) {
+    check_directions<WHITE>(descriptor, rays, square);
+}
+void b_lines(const int8_t* descriptor, LineRays rays, int8_t square) {
+    check_directions<BLACK>(descriptor, rays, square);
+}
 void w_check_directions(const int8_t* descriptor, int8_t square) {
-    check_directions<WHITE>(descriptor, square);
+    prepare_lines();
+    check_directions<WHITE>(descriptor, line_rays(descriptor), square);
 }
 void b_check_directions(const int8_t* descriptor, int8_t square) {
-    check_directions<BLACK>(descriptor, square);
+    prepare_lines();
+    check_directions<BLACK>(descriptor, line_rays(descriptor), square);
 }
 void w_mobility(int8_t x, int8_t code) {
     mobility_count<WHITE>(x, code);

@@ -75,6 +75,18 @@ void b_covered_and_uncovered_pieces(int8_t square);
 // Lines of the line piece on `square` along the directions of `descriptor`.
 void w_check_directions(const int8_t* descriptor, int8_t square);
 void b_check_directions(const int8_t* descriptor, int8_t square);
+
+// The orthodox bishop's, rook's or queen's directions, which the lines read
+// from sets of squares; other descriptors are walked square by square.
+enum LineRays : uint8_t { RAYS_OTHER, RAYS_DIAGONAL, RAYS_STRAIGHT, RAYS_ALL };
+LineRays line_rays(const int8_t* descriptor);
+// Takes the board's occupied squares for the w_lines/b_lines calls that
+// follow while the board stays as it is.
+void prepare_lines();
+// w_check_directions and b_check_directions on the squares taken by the last
+// prepare_lines(), with `rays` = line_rays(descriptor).
+void w_lines(const int8_t* descriptor, LineRays rays, int8_t square);
+void b_lines(const int8_t* descriptor, LineRays rays, int8_t square);
 // Counts one reachable square `x` for a man of `code`.
 void w_mobility(int8_t x, int8_t code);
 void b_mobility(int8_t x, int8_t code);

@@ -106,14 +106,14 @@ static void proximity_term() {
 
 // Cover and lines of the first two men of each kind of one side.
 template <int side>
-static void visit_pieces() {
+static void visit_pieces(LineRays bishop_rays, LineRays rook_rays, LineRays queen_rays) {
     const int8_t* knights = side > 0 ? piliwn : pilibn;
     const int8_t* bishops = side > 0 ? piliwb : pilibb;
     const int8_t* rooks = side > 0 ? piliwr : pilibr;
     const int8_t* queens = side > 0 ? piliwq : pilibq;
     constexpr auto cover =
         side > 0 ? w_covered_and_uncovered_pieces : b_covered_and_uncovered_pieces;
-    constexpr auto lines = side > 0 ? w_check_directions : b_check_directions;
+    constexpr auto lines = side > 0 ? w_lines : b_lines;
     constexpr auto jumps = side > 0 ? w_check_knight : b_check_knight;
     for (int i = 0; i < 2 && knights[i] != 0; i++) {
         cover(knights[i]);
@@ -121,15 +121,15 @@ static void visit_pieces() {
     }
     for (int i = 0; i < 2 && bishops[i] != 0; i++) {
         cover(bishops[i]);
-        lines(bishop, bishops[i]);
+        lines(bishop, bishop_rays, bishops[i]);
     }
     for (int i = 0; i < 2 && rooks[i] != 0; i++) {
         cover(rooks[i]);
-        lines(rook, rooks[i]);
+        lines(rook, rook_rays, rooks[i]);
     }
     for (int i = 0; i < 2 && queens[i] != 0; i++) {
         cover(queens[i]);
-        lines(queen, queens[i]);
+        lines(queen, queen_rays, queens[i]);
         // Past four squares a queen's mobility counts for less, the more so
         // as material comes off.
         if (diff_mobility > 4) mobility -= side * ((20 - materiel_10_0) * diff_mobility / 30);
@@ -139,8 +139,11 @@ static void visit_pieces() {
 static void activity_terms() {
     wpin = wcover = mobility = mobility_free_sq = 0;
     m100 = materiel_10_0;
-    visit_pieces<1>();
-    visit_pieces<-1>();
+    prepare_lines();
+    LineRays bishop_rays = line_rays(bishop), rook_rays = line_rays(rook),
+             queen_rays = line_rays(queen);
+    visit_pieces<1>(bishop_rays, rook_rays, queen_rays);
+    visit_pieces<-1>(bishop_rays, rook_rays, queen_rays);
     pins_unco = wpin * P_near_enemy_K / 64 + wcover * P_near_enemy_K / 32;
     if (pins_unco > 10) pins_unco = (pins_unco - 10) / 2 + 10;
     if (pins_unco < -10) pins_unco = (pins_unco + 10) / 2 - 10;
