@@ -78,7 +78,9 @@ void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_on
     // is illegal: it is dropped while the attack tables describe the node,
     // in place of being made and generated only to find that out. (In the
     // variants the tables may mark squares nothing can take, or the king
-    // may walk into attack.)
+    // may walk into attack.) A capture is left to the making: taken back, it
+    // leaves the men of the captured kind listed in another order, which the
+    // later generations list their moves by.
     const bool orthodox = variant == 0;
     for (int i = 0; fr_row[i] != END_OF_MOVES; i++) {
         const int8_t f = fr_row[i], t = to_row[i];
@@ -86,7 +88,8 @@ void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_on
         bool tactical, capture;
         int8_t promoted = 0;
         if (t <= H8) {
-            if (mover == own_king && orthodox && attacked_by_other_side(t)) continue;
+            if (mover == own_king && orthodox && sq[t] == EMPTY && attacked_by_other_side(t))
+                continue;
             // a pawn's diagonal step onto an empty square takes en passant
             capture = is_man(sq[t]) || ((mover == PAWN || mover == -PAWN) && (t - f) % 10 != 0);
             tactical = capture;
