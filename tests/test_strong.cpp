@@ -497,6 +497,67 @@ TEST_F(StrongTest, PickerListsEveryLegalMove) {
     gridchess_variant = 0;
 }
 
+// The picker hands out the good captures best first by their exchange
+// values, the first in the list among equal values, as a full valuation at
+// the node's start gives them, though the children's generations replace
+// the attack tables between the picks. A knight takes a rook a pawn guards
+// (worth less than the rook) before a rook takes a free pawn; a rook that
+// takes a pawn its queen cannot safely retake is listed before, and worth as
+// much as, a bishop's capture of a free pawn.
+TEST_F(StrongTest, PickerTakesGoodCapturesByExchangeValue) {
+    const char* positions[] = {
+        "k7/7p/3p4/4r3/8/3N4/8/K6R/w",
+        "k7/4q3/8/4p3/8/7p/4R3/K3RB2/w",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R/w",
+        "3B1rk1/1B2bNpp/1pP2p2/pp5n/5n1r/RQP3Pq/R4P1P/6K1/w",
+        "r1b1k2r/ppp2ppp/2nq1n2/3pp3/1bPP4/2N1PN2/PP1BBPPP/R2QK2R/b",
+        "2r2rk1/1b1nqppp/p2bpn2/1p1p4/3P4/1PNBPN2/PBQ2PPP/2R2RK1/w",
+    };
+    for (const char* position : positions) {
+        load_position(position);
+        generate_after_move();
+        ASSERT_EQ(make2_move_status, 0) << position;
+        Picker& pk = strong_pickers[0];
+        picker_start(pk, 0, 0, true);
+        int8_t fr[MOVE_ROW], to[MOVE_ROW];
+        int32_t value[MOVE_ROW];
+        int expected = 0;
+        for (int i = 0; i < pk.count; i++) {
+            int8_t direction, man;
+            const bool quiet_promotion = unpack_promotion(pk.to[i], direction, man) &&
+                                         man != QUEEN && !is_man(sq[pk.fr[i] + direction]);
+            const int32_t v = quiet_promotion ? -1 : exchange_value(pk.fr[i], pk.to[i]);
+            if (v < 0) continue;
+            int k = expected++;
+            for (; k > 0 && value[k - 1] < v; k--) {
+                fr[k] = fr[k - 1];
+                to[k] = to[k - 1];
+                value[k] = value[k - 1];
+            }
+            fr[k] = pk.fr[i];
+            to[k] = pk.to[i];
+            value[k] = v;
+        }
+        ASSERT_GE(expected, 2) << position;
+        int8_t from, target;
+        PickStage stage;
+        int picked = 0;
+        while (picker_next(pk, from, target, stage) && stage == PickStage::GOOD_CAPTURES) {
+            ASSERT_LT(picked, expected) << position;
+            EXPECT_EQ(from, fr[picked]) << position << " pick " << picked;
+            EXPECT_EQ(target, to[picked]) << position << " pick " << picked;
+            EXPECT_EQ(pk.last_value, value[picked]) << position << " pick " << picked;
+            picked++;
+            // the child's generation, as in the search
+            strong_make(from, target);
+            generate_after_move();
+            make2_move_status = 0;
+            strong_unmake();
+        }
+        EXPECT_EQ(picked, expected) << position;
+    }
+}
+
 // A line that repeats the game's position is a draw: with a rook down, the
 // side to move heads for the repetition rather than play on.
 TEST_F(StrongTest, RepetitionOfTheGameIsADraw) {

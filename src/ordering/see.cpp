@@ -417,6 +417,7 @@ void see_man_moved(int8_t from, int8_t to) {
 }
 
 static int32_t find_SEE_on_board(int8_t s);
+static int32_t SEE_shortcut(int8_t s);
 
 int32_t find_SEE_value(int8_t s) {
     // magic 44 traces the exchange on e5 at each computation: nothing kept
@@ -430,6 +431,22 @@ int32_t find_SEE_value(int8_t s) {
 }
 
 static int32_t find_SEE_on_board(int8_t s) {
+    const int32_t quick = SEE_shortcut(s);
+    return quick != SEE_ON_BOARD ? quick : full_SEE(s);
+}
+
+int32_t find_SEE_quick(int8_t s) {
+    if (s == preto && pass_open && magic != 44) return find_SEE_value(s);
+    return SEE_shortcut(s);
+}
+
+int32_t find_SEE_full(int8_t s) {
+    return full_SEE(s);
+}
+
+// The answers the attack tables or the pawns next to s give at once, or
+// SEE_ON_BOARD.
+static int32_t SEE_shortcut(int8_t s) {
     const int8_t man = sq[s];
     const int kind = std::abs(man);
     if (prefr == 0 || s == preto) {
@@ -450,7 +467,7 @@ static int32_t find_SEE_on_board(int8_t s) {
                                       : (sq[s - 9] == PAWN || sq[s - 11] == PAWN);
         if (pawn_hit) return kind == QUEEN ? 900 : kind == ROOK ? 450 : 250;
     }
-    return full_SEE(s);
+    return SEE_ON_BOARD;
 }
 
 // ---- start threats ---------------------------------------------------------------

@@ -54,6 +54,15 @@ int own_attacker(int8_t square) {
 // Expected loss of the owner of the man on `square`.
 int32_t find_SEE_value(int8_t square);
 
+// find_SEE_value in two steps, for a caller that may never need the answer:
+// find_SEE_quick gives it where the attack tables (which must describe the
+// board) or a kept answer tell it at once, else SEE_ON_BOARD; then
+// find_SEE_full plays the exchange, which reads the board alone (standing
+// as it did) and lies between 0 and the value of the man on `square`.
+constexpr int32_t SEE_ON_BOARD = -1;
+int32_t find_SEE_quick(int8_t square);
+int32_t find_SEE_full(int8_t square);
+
 // Start threat on a white / black man: writes start_SEE and keeps the two
 // worst squares (the caller clears them first).
 void w_find_start_SEE(int8_t square);

@@ -47,7 +47,12 @@ static bool castling_through_attack(int8_t from, int8_t to) {
     }
 }
 
-int32_t exchange_value(int8_t from, int8_t to) {
+// Exchange value of the list move for the side to move, or, with `pending`
+// set, the bound it cannot exceed: the exchange then waits to be played on
+// the board until the picker needs its value (it needs the board only, not
+// the attack tables, which a child's generation replaces meanwhile).
+static int32_t exchange_value_or_bound(int8_t from, int8_t to, bool& pending) {
+    pending = false;
     int8_t promoted;
     const int8_t target = real_target(from, to, promoted);
     const int8_t mover = sq[from];
@@ -64,13 +69,23 @@ int32_t exchange_value(int8_t from, int8_t to) {
     // sequence on that square.
     const int cheapest = wh_bl > 0 ? attack_w_min[target] : -attack_b_min[target];
     if (promoted == 0 && is_man(sq[target]) && cheapest == std::abs(mover) &&
-        std::abs(mover) != KING)
-        return find_SEE_value(target);
+        std::abs(mover) != KING) {
+        const int32_t quick = find_SEE_quick(target);
+        if (quick != SEE_ON_BOARD) return quick;
+        pending = true;
+        return victim;
+    }
     return victim + gain - standing;
 }
 
+int32_t exchange_value(int8_t from, int8_t to) {
+    bool pending;
+    const int32_t v = exchange_value_or_bound(from, to, pending);
+    return pending ? find_SEE_full(to) : v;
+}
+
 void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_only) {
-    pk.count = pk.tactical_count = pk.quiet_count = 0;
+    pk.count = pk.tactical_count = pk.quiet_count = pk.pending_count = 0;
     const int8_t* const fr_row = move_fr[ply];
     const int8_t* const to_row = move_to[ply];
     const int8_t own_king = static_cast<int8_t>(wh_bl * KING);
@@ -112,10 +127,16 @@ void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_on
         pk.to[n] = t;
         pk.tactical[n] = tactical;
         pk.taken[n] = false;
+        pk.see_pending[n] = false;
         // under-promotions that capture nothing come with the losing captures
-        pk.value[n] = !tactical                                        ? 0
-                      : promoted != 0 && promoted != QUEEN && !capture ? -1
-                                                                       : exchange_value(f, t);
+        if (!tactical)
+            pk.value[n] = 0;
+        else if (promoted != 0 && promoted != QUEEN && !capture)
+            pk.value[n] = -1;
+        else {
+            pk.value[n] = exchange_value_or_bound(f, t, pk.see_pending[n]);
+            pk.pending_count += pk.see_pending[n];
+        }
     }
     pk.captures_only = captures_only;
     pk.stage = PickStage::TABLE;
@@ -134,7 +155,15 @@ void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_on
     }
 }
 
+// Plays the waiting exchange of move i: its value in place of the bound.
+static void resolve(Picker& pk, int i) {
+    pk.value[i] = find_SEE_full(pk.to[i]);
+    pk.see_pending[i] = false;
+    pk.pending_count--;
+}
+
 static bool take(Picker& pk, int i, int8_t& from, int8_t& to) {
+    if (pk.see_pending[i]) resolve(pk, i);
     pk.taken[i] = true;
     pk.last_value = pk.value[i];
     pk.last_tactical = pk.tactical[i];
@@ -157,14 +186,27 @@ static bool take_quiet(Picker& pk, int8_t f, int8_t t, int8_t& from, int8_t& to)
     return take(pk, i, from, to);
 }
 
-// The untaken capture or promotion with the highest value, among the good
-// ones (value >= 0) or the bad ones, or -1.
+// The untaken capture or promotion with the highest value, the first in
+// the list among equal values, among the good ones (value >= 0) or the bad
+// ones, or -1. A waiting exchange is never bad; it is played only when its
+// bound could win the pick.
 static int best_tactical(Picker& pk, bool good) {
     int best = -1;
     for (int k = 0; k < pk.tactical_count; k++) {
         const int i = pk.tactical_index[k];
-        if (pk.taken[i] || (pk.value[i] >= 0) != good) continue;
+        if (pk.taken[i] || pk.see_pending[i] || (pk.value[i] >= 0) != good) continue;
         if (best < 0 || pk.value[i] > pk.value[best]) best = i;
+    }
+    if (!good || pk.pending_count == 0) return best;
+    for (int k = 0; k < pk.tactical_count; k++) {
+        const int i = pk.tactical_index[k];
+        if (pk.taken[i] || !pk.see_pending[i]) continue;
+        if (best >= 0 &&
+            (pk.value[i] < pk.value[best] || (pk.value[i] == pk.value[best] && i > best)))
+            continue;
+        resolve(pk, i);
+        if (best < 0 || pk.value[i] > pk.value[best] || (pk.value[i] == pk.value[best] && i < best))
+            best = i;
     }
     return best;
 }

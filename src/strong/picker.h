@@ -37,7 +37,10 @@ struct Picker {
     int32_t value[MOVE_ROW];  // exchange value of a capture, history of a quiet move
     bool tactical[MOVE_ROW];  // capture or promotion
     bool taken[MOVE_ROW];
+    // value holds the bound of a capture whose exchange waits to be played
+    bool see_pending[MOVE_ROW];
     int count;
+    int pending_count;
     // the list's indices of its tactical and of its quiet moves, in list order
     int16_t tactical_index[MOVE_ROW], quiet_index[MOVE_ROW];
     int tactical_count, quiet_count;
