@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "board/board.h"
+
 // ---- constants -----------------------------------------------------------
 
 constexpr int KEY_ROWS = 99;   // square numbers 0..98
@@ -122,7 +124,9 @@ int8_t fnhashdepth();
 
 // Asks the processor to fetch the table slot and the evaluation-cache slot
 // of the key `idx` ahead of their first reads (no effect on any result).
-inline void prefetch_hash_slot(uint32_t idx) {
+// Always inlined: GCC 12 judges a function of prefetches alone to have no
+// effect and drops its calls, prefetches and all.
+__attribute__((always_inline)) inline void prefetch_hash_slot(uint32_t idx) {
     const uint32_t slot = idx & static_cast<uint32_t>(hash_maxindex);
 #if defined(__GNUC__)
     if (compa != nullptr) {  // a 24-byte entry may cross into the next line
@@ -137,6 +141,13 @@ inline void prefetch_hash_slot(uint32_t idx) {
 #else
     (void)slot;
 #endif
+}
+
+// prefetch_hash_slot for the child the move from `from` to `to` of the
+// side to move at `ply` leads to (plain moves and captures only).
+__attribute__((always_inline)) inline void prefetch_child_slot(int8_t from, int8_t to) {
+    if (from >= A1 && from <= H8 && to >= A1 && to <= H8)
+        prefetch_hash_slot(hashkey_idx_after(ply, from, to));
 }
 
 // Copies slot `index` into `hash`, unless nothing (node count, ply) changed

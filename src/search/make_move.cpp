@@ -257,6 +257,9 @@ void make_move(int8_t from, int8_t to, int8_t real) {
     const int8_t captured = update_board(from, real_to, promoted);
     prefetch_hash_slot(p[ply].idx);
     probe_hash(static_cast<int8_t>(-wh_bl));
+    // the table move is usually searched first: its child's slots are
+    // fetched while this node generates and orders its moves
+    if (hash.fr >= A1) prefetch_child_slot(hash.fr, hash.to);
 
     bool legal = true;
     if (real == 1 || !node_end_tests(captured)) {
