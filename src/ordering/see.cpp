@@ -34,8 +34,11 @@ static bool acts_along(int8_t code, int d) {
     return k == QUEEN || (k == ROOK && is_straight_step(d)) || (k == BISHOP && is_diagonal_step(d));
 }
 
+// One table read and a conditional negation: the colour of the men met
+// follows no pattern a jump could learn.
 static int32_t signed_value(int8_t code) {
-    return code > 0 ? men_value[code] : -men_value[-code];
+    const int32_t worth = men_value[code < 0 ? -code : code];
+    return code > 0 ? worth : -worth;
 }
 
 // ---- exchange evaluation -------------------------------------------------------
@@ -45,9 +48,11 @@ namespace {
 // The attackers of one square: per list the signed values in order of
 // distance, the front index of each list, and a bit per list whose front
 // still holds an attacker (front < n), so that the choice looks at those
-// lists only.
+// lists only. `head` keeps the value at the front of each live list, so
+// that the choice of each round reads it at once.
 struct Attackers {
     int32_t v[SEE_LISTS][SEE_LIST_SIZE];
+    int32_t head[SEE_LISTS];
     int8_t n[SEE_LISTS];
     int8_t front[SEE_LISTS];
     uint32_t live;
@@ -55,16 +60,20 @@ struct Attackers {
     void add(int list, int8_t code) {
         if (n[list] < SEE_LIST_SIZE) {
             v[list][n[list]++] = signed_value(code);
+            head[list] = v[list][0];  // the front is 0 while the lists are collected
             live |= 1u << list;
         }
     }
     bool available(int list) const { return (live >> list) & 1u; }
-    int32_t at_front(int list) const { return v[list][front[list]]; }
+    int32_t at_front(int list) const { return head[list]; }
     void advance(int list) {
-        if (++front[list] >= n[list]) live &= ~(1u << list);
+        if (++front[list] >= n[list])
+            live &= ~(1u << list);
+        else
+            head[list] = v[list][front[list]];
     }
     void step_back(int list) {
-        --front[list];
+        head[list] = v[list][--front[list]];
         live |= 1u << list;
     }
 };
