@@ -31,6 +31,11 @@ protected:
         if (materiel_10_0 > 10) materiel_10_0 = 10;
         return with_ending_knowledge(base) - base;
     }
+    // The same for the fitted values by square.
+    static int32_t added_squares(const std::string& position, int32_t base = 1) {
+        load_with_attacks(position);
+        return with_fitted_values(base) - base;
+    }
     // The same for the middlegame terms.
     static int32_t added_middlegame(const std::string& position, int32_t base = 1) {
         load_with_attacks(position);
@@ -71,6 +76,29 @@ TEST_F(StrongKnowledgeTest, MiddlegameFeaturesScoreTheRightWay) {
     };
     for (const auto& c : cases)
         expect_better_and_symmetric(added_middlegame, c.better, c.worse, c.what);
+}
+
+// The values by square: exactly negated in the colour-flipped position, the
+// same with the files mirrored (the tables hold one half of the board), and
+// both sides' men counted in the middlegame, the ending and between.
+TEST_F(StrongKnowledgeTest, SquareValuesAreSymmetric) {
+    const struct {
+        const char* position;
+        const char* mirrored;  // files a..h as h..a
+    } cases[] = {
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b - - 4 4",
+         "r1bkqb1r/ppp1pppp/2n2n2/3p4/3P1B2/2N5/PPP1PPPP/R2KQBNR b - - 4 4"},
+        {"6k1/1p3ppp/p1n5/8/3N4/1P4P1/P4P1P/6K1 w - - 0 30",
+         "1k6/ppp3p1/5n1p/8/4N3/1P4P1/P1P4P/1K6 w - - 0 30"},
+        {"8/5k2/8/3P4/8/2K5/8/8 b - - 0 50", "8/2k5/8/4P3/8/5K2/8/8 b - - 0 50"},
+        {"2r3k1/5pp1/4q2p/8/1Q6/6P1/5P1P/2R3K1 w - - 0 25",
+         "1k3r2/1pp5/p2q4/8/6Q1/1P6/P1P5/1K3R2 w - - 0 25"},
+    };
+    for (const auto& c : cases) {
+        const int32_t v = added_squares(c.position);
+        EXPECT_EQ(added_squares(flip_fen(c.position), -1), -v) << c.position << ": colour flip";
+        EXPECT_EQ(added_squares(c.mirrored), v) << c.position << ": files mirrored";
+    }
 }
 
 // Pairs of positions that differ in one feature; the first must score
@@ -141,11 +169,21 @@ TEST_F(StrongKnowledgeTest, LeavesDrawsMiddlegamesAndOtherVariantsAlone) {
     const std::string attack = "4k3/8/8/8/3p4/2N1N3/8/4K3 w - - 0 1";
     EXPECT_EQ(added_middlegame(attack, draw_score), 0) << "a drawn score stays drawn";
     EXPECT_NE(added_middlegame(attack), 0);
+    EXPECT_EQ(added_squares(attack, draw_score), 0) << "a drawn score stays drawn";
+    EXPECT_NE(added_squares(attack), 0);
     for (uint8_t code : {VARIANT_KNIGHTMATE, VARIANT_SHATRANJ, VARIANT_GRIDCHESS, VARIANT_EXTINCT,
                          VARIANT_ROOKSQUARE, VARIANT_PAWNFREEZE}) {
         chess_variant = code;
         EXPECT_EQ(added(passer), 0) << "variant " << int(code);
         EXPECT_EQ(added_middlegame(attack), 0) << "variant " << int(code);
+    }
+    // the values by square hold for the orthodox men only
+    for (uint8_t code : {VARIANT_KNIGHTMATE, VARIANT_SHATRANJ, VARIANT_GRIDCHESS, VARIANT_EXTINCT,
+                         VARIANT_ROOKSQUARE, VARIANT_PAWNFREEZE, VARIANT_CHANCELLOR,
+                         VARIANT_ARCHBISHOP, VARIANT_NIGHTRIDER, VARIANT_KNIGHTWAZIR,
+                         VARIANT_KNIGHTFERZ, VARIANT_KNIGHTTHESSIK, VARIANT_KNIGHTALFIL}) {
+        chess_variant = code;
+        EXPECT_EQ(added_squares(attack), 0) << "variant " << int(code);
     }
     chess_variant = VARIANT_ORTHODOX;
 }

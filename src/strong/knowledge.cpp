@@ -174,7 +174,185 @@ int32_t threats() {
     return sum;
 }
 
+// ---- fitted values -----------------------------------------------------------
+
+// Corrections to the shared evaluation by man and square, fitted to the
+// results of about 1.1 million quiet positions of the strong search's games
+// (tools/thessik-tune.cpp): a middlegame and an ending table per man, each
+// entry the man's own correction plus its square's.
+// Squares count from the man's own back rank, files mirrored (a..d as h..e):
+// index rank * 4 + file. Middlegame and ending are blended by the non-pawn
+// material on the board.
+// clang-format off
+constexpr int16_t square_middlegame[6][32] = {
+    {   // pawn
+           0,    0,    0,    0,
+          27,   44,   45,   53,
+          34,   44,   50,   56,
+          19,   38,   39,   41,
+          27,   59,   40,   41,
+          64,  101,   73,   74,
+         137,  109,   79,   91,
+           0,    0,    0,    0,
+    },
+    {   // knight
+          61,   65,   83,   76,
+          66,   82,   58,   83,
+          53,   93,   88,   86,
+          92,   69,   83,   55,
+         101,   86,   98,   65,
+          54,   85,   99,   85,
+          44,   89,  103,   83,
+          50,   78,   72,   83,
+    },
+    {   // bishop
+          68,   72,   73,   40,
+          66,   88,   93,   79,
+          69,   84,   92,   76,
+          83,   60,   72,  100,
+          82,   70,   77,  101,
+          76,  114,   70,   92,
+          52,   98,   56,   45,
+          69,   62,   69,   78,
+    },
+    {   // rook
+         -45,  -33,  -28,  -21,
+         -64,  -51,  -50,  -53,
+         -97,  -50,  -65,  -49,
+         -54,  -48,  -32,  -43,
+         -40,  -60,  -48,  -46,
+         -59,   -3,  -40,  -15,
+         -31,  -28,  -33,    1,
+         -15,  -23,  -29,  -27,
+    },
+    {   // queen
+         295,  307,  276,  289,
+         314,  277,  295,  280,
+         298,  295,  296,  283,
+         290,  310,  292,  306,
+         290,  289,  288,  307,
+         315,  289,  315,  330,
+         302,  300,  323,  324,
+         292,  314,  323,  340,
+    },
+    {   // king
+         -29,    8,    3,   45,
+          21,    9,    7,  -16,
+           7,   18,  -21,  -64,
+           7,   -3,  -22,  -39,
+           9,   12,   -1,   -7,
+          13,   15,   14,  -10,
+          -2,   13,    6,   -1,
+          -4,    8,    5,   -2,
+    },
+};
+constexpr int16_t square_ending[6][32] = {
+    {   // pawn
+           0,    0,    0,    0,
+         -26,  -17,  -13,  -15,
+         -31,  -24,  -24,  -30,
+         -21,   -3,  -22,  -34,
+         -17,  -15,  -33,  -38,
+         -43,  -42,  -54,  -57,
+         -64,   12,  -12,   26,
+           0,    0,    0,    0,
+    },
+    {   // knight
+          -2,    7,   -5,   20,
+         -11,   20,   25,   24,
+          21,   22,   32,   52,
+          17,   48,   70,   77,
+          48,   52,   65,   90,
+          43,   53,   45,   49,
+          38,   55,   45,   58,
+           7,   38,   24,   37,
+    },
+    {   // bishop
+          70,   47,   51,   54,
+          46,   39,   48,   38,
+          59,   51,   55,   64,
+          54,   61,   67,   73,
+          72,   63,   67,   63,
+          48,   72,   60,   70,
+          67,   57,   65,   66,
+          42,   50,   66,   46,
+    },
+    {   // rook
+          66,   51,   65,   53,
+          75,   61,   68,   71,
+          81,   74,   81,   76,
+          96,   88,   97,  105,
+         101,  115,  122,  123,
+         120,  118,  124,  118,
+         111,  114,  114,  102,
+         107,  106,  115,   98,
+    },
+    {   // queen
+        -167, -161, -182, -178,
+        -162, -199, -199, -163,
+        -155, -158, -153, -159,
+        -162, -116, -129, -124,
+        -136, -108, -109, -107,
+        -120, -127, -116, -112,
+        -140, -141, -122, -122,
+        -123, -125, -127, -104,
+    },
+    {   // king
+          65,   32,   -2,  -29,
+          38,   13,   -5,  -11,
+          -4,  -15,  -13,   -9,
+         -10,  -18,  -11,   -9,
+         -31,  -14,   -8,  -16,
+           7,    0,   11,   -7,
+         -12,   33,   18,   -3,
+         -32,   29,   20,   -9,
+    },
+};
+// clang-format on
+
+// A square's index in the tables for side S.
+template <int S>
+int table_index(int8_t square) {
+    const int file = tablin[square];
+    return (Side<S>::rank_of(square) - 1) * 4 + (file <= 4 ? file - 1 : 8 - file);
+}
+
+// The sums of the middlegame and the ending tables over the men of side S.
+template <int S>
+void square_sums(int32_t& middlegame, int32_t& ending) {
+    const int8_t* lists[5] = {Side<S>::own_pawns(), S > 0 ? piliwn : pilibn,
+                              S > 0 ? piliwb : pilibb, S > 0 ? piliwr : pilibr,
+                              S > 0 ? piliwq : pilibq};
+    int32_t mg = 0, eg = 0;
+    for (int man = 0; man < 5; man++) {
+        const int8_t* list = lists[man];
+        for (int i = 0; list[i] != 0; i++) {
+            const int t = table_index<S>(list[i]);
+            mg += square_middlegame[man][t];
+            eg += square_ending[man][t];
+        }
+    }
+    const int t = table_index<S>(Side<S>::own_king());
+    middlegame = mg + square_middlegame[5][t];
+    ending = eg + square_ending[5][t];
+}
+
 }  // namespace
+
+int32_t with_fitted_values(int32_t v) {
+    if (v == draw_score || !orthodox_men()) return v;
+    constexpr int32_t FULL = 256;
+    const int32_t pawns = (count_of(piliwp) + count_of(pilibp)) * men_value[PAWN];
+    const int32_t pieces = w_materiel[ply] + b_materiel[ply] - two_kings - pawns;
+    const int32_t start = 2 * (2 * men_value[KNIGHT] + 2 * men_value[BISHOP] + 2 * men_value[ROOK] +
+                               men_value[QUEEN]);
+    const int32_t phase = pieces >= start ? FULL : pieces * FULL / start;
+    int32_t wm, we, bm, be;
+    square_sums<1>(wm, we);
+    square_sums<-1>(bm, be);
+    // White's and Black's sums cancel exactly in the colour-flipped position
+    return v + ((wm - bm) * phase + (we - be) * (FULL - phase)) / FULL;
+}
 
 int32_t with_middlegame_knowledge(int32_t v) {
     if (v == draw_score || !kings_and_pawns_orthodox()) return v;
@@ -182,7 +360,7 @@ int32_t with_middlegame_knowledge(int32_t v) {
 }
 
 int32_t with_strong_knowledge(int32_t v) {
-    return with_ending_knowledge(with_middlegame_knowledge(v));
+    return with_ending_knowledge(with_fitted_values(with_middlegame_knowledge(v)));
 }
 
 int32_t with_ending_knowledge(int32_t v) {

@@ -22,5 +22,12 @@ int32_t with_ending_knowledge(int32_t v);
 // evaluates. Same exceptions as above.
 int32_t with_middlegame_knowledge(int32_t v);
 
-// Both: what the strong search adds to the shared evaluation.
+// The fitted values of each man by its square, middlegame and ending
+// blended by the material on the board. Reads the board's piece lists, king
+// squares and the material at `ply`. On only where the men are the
+// orthodox ones (orthodox chess and its castling variants): the values were
+// fitted to orthodox games, and other men or rules change what a square is worth.
+int32_t with_fitted_values(int32_t v);
+
+// All three: what the strong search adds to the shared evaluation.
 int32_t with_strong_knowledge(int32_t v);
