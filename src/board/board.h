@@ -105,12 +105,23 @@ inline constexpr int8_t* pili_by_code[15] = {pilibq, pilibq, pilibr, pilibb, pil
                                              pilibp, pilibq, pilibq, pilibq, piliwp,
                                              piliwn, piliwb, piliwr, piliwq, piliwq};
 
+// The same for every byte a code can be, so that no range test is needed.
+struct PiliByByte {
+    int8_t* at[256];
+    constexpr PiliByByte() : at{} {
+        for (int b = 0; b < 256; b++) {
+            const int code = b < 128 ? b : b - 256;
+            at[b] = code >= -7 && code <= 7 ? pili_by_code[code + 7] : code > 1 ? piliwq : pilibq;
+        }
+    }
+};
+inline constexpr PiliByByte PILI_BY_BYTE{};
+
 // The piece list that holds men of `code` (never a king). A table read, not
 // a switch: the ordering pass asks for lists of changing kinds in its loops,
 // where a jump table's target is often mispredicted.
 inline int8_t* pili_for(int8_t code) {
-    if (code < -7 || code > 7) return code > 1 ? piliwq : pilibq;
-    return pili_by_code[code + 7];
+    return PILI_BY_BYTE.at[static_cast<uint8_t>(code)];
 }
 
 // Empties the board inside its border and clears the ten piece lists.
