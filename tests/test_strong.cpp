@@ -184,6 +184,55 @@ TEST_F(StrongTest, MakeKeepsKeysAndMaterialAndUnmakeRestores) {
     }
 }
 
+// The castling rights a move leaves are those the generator's own make
+// leaves, for every legal move: kings and rooks leave their squares, rooks
+// are taken on their corners, and in wild castling the king leaves the d-file.
+TEST_F(StrongTest, MakeLosesTheCastlingRightsTheRulesTake) {
+    const struct {
+        const char* position;
+        bool wild;
+    } cases[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R/w", false},
+        {"r3k2r/1b4bq/8/8/8/8/7B/R3K2R/w", false},
+        {"r3k2r/1b4bq/8/8/8/8/7B/R3K2R/b", false},
+        {"r2k3r/8/8/8/8/8/8/R2K3R/w", true},
+        {"r2k3r/8/8/8/8/8/8/R2K3R/b", true},
+    };
+    for (const auto& c : cases) {
+        wildcastle_variant = c.wild ? 1 : 0;
+        testing::internal::CaptureStdout();
+        select_variant();
+        testing::internal::GetCapturedStdout();
+        load_position(c.position);
+        strong_root_keys();
+        const PlyRecord& root = p[0];
+        ASSERT_NE(root.castle_w_short | root.castle_w_long | root.castle_b_short |
+                      root.castle_b_long,
+                  0)
+            << c.position;
+        int8_t fr[MOVE_ROW], to[MOVE_ROW];
+        bool in_check;
+        const int n = perft_legal_moves(fr, to, MOVE_ROW, in_check);
+        ASSERT_GT(n, 0) << c.position;
+        for (int i = 0; i < n; i++) {
+            perft_make(fr[i], to[i]);
+            const PlyRecord rules = p[ply];
+            perft_unmake();
+            strong_make(fr[i], to[i]);
+            const PlyRecord& made = p[ply];
+            const std::string where =
+                std::string(c.position) + " move " + std::to_string(fr[i]) + "-" +
+                std::to_string(to[i]);
+            EXPECT_EQ(made.castle_w_short, rules.castle_w_short) << where;
+            EXPECT_EQ(made.castle_w_long, rules.castle_w_long) << where;
+            EXPECT_EQ(made.castle_b_short, rules.castle_b_short) << where;
+            EXPECT_EQ(made.castle_b_long, rules.castle_b_long) << where;
+            strong_unmake();
+        }
+    }
+    wildcastle_variant = 0;
+}
+
 // A mate is stored as its distance from the entry's position and read back
 // as the distance from the probing node: the same mate in 3 from the entry
 // is a mate 5 plies from the root when the entry is met at ply 2, and 7
