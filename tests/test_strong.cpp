@@ -631,7 +631,7 @@ TEST_F(StrongTest, RepetitionOfTheGameIsADraw) {
 }
 
 // Every variant plays with the strong search: from its start position a
-// short search returns one of the legal moves.
+// search returns one of the legal moves.
 TEST_F(StrongTest, EveryVariantGivesALegalMove) {
     for (const VariantName& v : variant_names) {
         reset_variants();
@@ -645,7 +645,8 @@ TEST_F(StrongTest, EveryVariantGivesALegalMove) {
         bool in_check;
         const int n = perft_legal_moves(fr, to, MOVE_ROW, in_check);
         ASSERT_GT(n, 0) << v.name;
-        search(start, 4);
+        // deep enough for every pruning rule to act
+        search(start, 9);
         bool legal = false;
         for (int i = 0; i < n; i++)
             if (fr[i] == best_move_fr[0] && to[i] == best_move_to[0]) legal = true;
