@@ -247,8 +247,9 @@ constexpr LineTables make_line_tables() {
 }
 constexpr LineTables line_tables = make_line_tables();
 
-// The squares not empty, taken by prepare_lines() for the walks that follow.
-uint64_t occupied = 0;
+// The squares not empty and those of each side's pieces (men other than
+// pawns), taken by prepare_lines() for the walks that follow.
+uint64_t occupied = 0, white_pieces = 0, black_pieces = 0;
 
 // The eight bytes of the board array from p, the first in the lowest byte.
 uint64_t load_row(const int8_t* p) {
@@ -261,14 +262,10 @@ uint64_t load_row(const int8_t* p) {
     return x;
 }
 
-// The men of a row of eight bytes as the low eight bits. An empty square is
-// the byte 0xff: a byte's high bit is set when its complement is not zero,
-// and one product gathers the eight high bits into the top byte.
-uint64_t row_men(uint64_t row) {
-    constexpr uint64_t lows = 0x7f7f7f7f7f7f7f7full, highs = 0x8080808080808080ull;
-    uint64_t x = ~row;
-    uint64_t nonzero = (((x & lows) + lows) | x) & highs;
-    return ((nonzero >> 7) * 0x0102040810204080ull) >> 56;
+// The bytes of a row of eight whose high bit is set, as the low eight bits:
+// one product gathers the eight high bits into the top byte.
+uint64_t gather(uint64_t high_bits) {
+    return ((high_bits >> 7) * 0x0102040810204080ull) >> 56;
 }
 
 // The bit of the set nearest to the piece along a ray going up (the lowest)
@@ -336,11 +333,12 @@ __attribute__((always_inline)) inline void line_ray(int b, int P, uint64_t& walk
     int first = nearest_bit<up>(men);
     walked |= (rays[b] ^ rays[first]) & ~occupied;
     uint64_t rest = men & rays[first];
-    int t2 = nearest<up>(rest);
-    // only enemy pieces behind count (t2 is a border square when no man is)
-    if (S * sq[t2] > -KNIGHT) return;
-    line_behind<S, up>(line_tables.square[first], t2, rest & rays[nearest_bit<up>(rest)], d, P,
-                       shut);
+    // only an enemy piece (not a pawn) as the second man counts
+    uint64_t enemy = S == WHITE ? black_pieces : white_pieces;
+    int second = nearest_bit<up>(rest);
+    if ((((rest & enemy) >> second) & 1) == 0) return;
+    line_behind<S, up>(line_tables.square[first], line_tables.square[second],
+                       rest & rays[second], d, P, shut);
 }
 
 // The walked squares: mobility and safe squares, and z.
@@ -796,9 +794,26 @@ LineRays line_rays(const int8_t* descriptor) {
     return RAYS_OTHER;
 }
 void prepare_lines() {
-    uint64_t men = 0;
-    for (int r = 0; r < 8; r++) men |= row_men(load_row(sq + 21 + 10 * r)) << (8 * r);
+    // A board square holds a white man as a byte 2..7 (pawn 2), a black man
+    // as 0xf9..0xfe (pawn 0xfe) and an empty square as 0xff. Each byte's
+    // low seven bits plus a constant carry into its high bit exactly when
+    // they reach a bound, and never into the next byte.
+    constexpr uint64_t lows = 0x7f7f7f7f7f7f7f7full, highs = 0x8080808080808080ull;
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    uint64_t men = 0, white = 0, black = 0;
+    for (int r = 0; r < 8; r++) {
+        uint64_t row = load_row(sq + 21 + 10 * r);
+        uint64_t low = row & lows;
+        uint64_t not_empty = ~((low + ones) & row) & highs;   // not 0xff
+        uint64_t white_piece = ~row & (low + 0x7d * ones) & highs;  // 3..7
+        uint64_t black_piece = row & ~(low + 2 * ones) & highs;  // up to 0xfd
+        men |= gather(not_empty) << (8 * r);
+        white |= gather(white_piece) << (8 * r);
+        black |= gather(black_piece) << (8 * r);
+    }
     occupied = men;
+    white_pieces = white;
+    black_pieces = black;
 }
 void w_lines(const int8_t* descriptor, LineRays rays, int8_t square) {
     check_directions<WHITE>(descriptor, rays, square);
