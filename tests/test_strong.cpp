@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -231,6 +232,66 @@ TEST_F(StrongTest, MakeLosesTheCastlingRightsTheRulesTake) {
         }
     }
     wildcastle_variant = 0;
+}
+
+// The fitted sums the strong make keeps are the sums worked out afresh after
+// every legal move and reply (castling, captures, promotions to every man,
+// en passant) and after a null move; a board changed at a ply by another
+// make is never answered from sums kept for another position.
+TEST_F(StrongTest, MakeKeepsTheFittedSums) {
+    const char* positions[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R/w",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N/w",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N/b",
+        "rnbqkbnr/ppp1p1pp/8/4P3/8/8/PPPP1PPP/RNBQKBNR/b",
+    };
+    const auto expect_fresh = [](const std::string& where) {
+        int32_t kept_middlegame, kept_ending, middlegame, ending;
+        ASSERT_TRUE(strong_fitted_sums(kept_middlegame, kept_ending)) << where;
+        fitted_sums(middlegame, ending);
+        EXPECT_EQ(kept_middlegame, middlegame) << where;
+        EXPECT_EQ(kept_ending, ending) << where;
+    };
+    bool en_passant = false;
+    for (const char* position : positions) {
+        load_position(position);
+        strong_root_keys();
+        expect_fresh(position);
+        int8_t fr[MOVE_ROW], to[MOVE_ROW];
+        bool in_check;
+        const int n = perft_legal_moves(fr, to, MOVE_ROW, in_check);
+        for (int i = 0; i < n; i++) {
+            strong_make(fr[i], to[i]);
+            const std::string where = std::string(position) + " move " + std::to_string(i);
+            expect_fresh(where);
+            int8_t reply_fr[MOVE_ROW], reply_to[MOVE_ROW];
+            const int replies = perft_legal_moves(reply_fr, reply_to, MOVE_ROW, in_check);
+            for (int k = 0; k < replies; k++) {
+                const bool takes_en_passant = sq[reply_to[k]] == EMPTY &&
+                                              std::abs(sq[reply_fr[k]]) == PAWN &&
+                                              (reply_to[k] - reply_fr[k]) % 10 != 0;
+                en_passant = en_passant || (reply_to[k] <= H8 && takes_en_passant);
+                strong_make(reply_fr[k], reply_to[k]);
+                expect_fresh(where + " reply " + std::to_string(k));
+                strong_unmake();
+            }
+            strong_make_null();
+            expect_fresh(where + " null move");
+            strong_unmake_null();
+            strong_unmake();
+            // the generator's own make of another move at the same ply keeps
+            // no sums
+            perft_make(fr[(i + 1) % n], to[(i + 1) % n]);
+            int32_t middlegame, ending, fresh_middlegame, fresh_ending;
+            if (strong_fitted_sums(middlegame, ending)) {
+                fitted_sums(fresh_middlegame, fresh_ending);
+                EXPECT_EQ(middlegame, fresh_middlegame) << where << " by the generator's make";
+                EXPECT_EQ(ending, fresh_ending) << where << " by the generator's make";
+            }
+            perft_unmake();
+        }
+    }
+    EXPECT_TRUE(en_passant);
 }
 
 // A mate is stored as its distance from the entry's position and read back

@@ -24,6 +24,7 @@
 #include "eval/eval.h"
 #include "movegen/attack.h"
 #include "search/search.h"
+#include "strong/make.h"
 
 namespace {
 
@@ -339,6 +340,26 @@ void square_sums(int32_t& middlegame, int32_t& ending) {
 
 }  // namespace
 
+void fitted_terms(int8_t code, int8_t square, int32_t& middlegame, int32_t& ending) {
+    const int kind = code > 0 ? code : -code;
+    if (kind < PAWN || kind > KING) {
+        middlegame = ending = 0;
+        return;
+    }
+    const int t = code > 0 ? table_index<1>(square) : table_index<-1>(square);
+    const int sign = code > 0 ? 1 : -1;
+    middlegame = sign * square_middlegame[kind - PAWN][t];
+    ending = sign * square_ending[kind - PAWN][t];
+}
+
+void fitted_sums(int32_t& middlegame, int32_t& ending) {
+    int32_t wm, we, bm, be;
+    square_sums<1>(wm, we);
+    square_sums<-1>(bm, be);
+    middlegame = wm - bm;
+    ending = we - be;
+}
+
 int32_t with_fitted_values(int32_t v) {
     if (v == draw_score || !orthodox_men()) return v;
     constexpr int32_t FULL = 256;
@@ -347,11 +368,11 @@ int32_t with_fitted_values(int32_t v) {
     const int32_t start = 2 * (2 * men_value[KNIGHT] + 2 * men_value[BISHOP] + 2 * men_value[ROOK] +
                                men_value[QUEEN]);
     const int32_t phase = pieces >= start ? FULL : pieces * FULL / start;
-    int32_t wm, we, bm, be;
-    square_sums<1>(wm, we);
-    square_sums<-1>(bm, be);
+    // the strong make keeps the sums move by move; elsewhere they are made here
+    int32_t middlegame, ending;
+    if (!strong_fitted_sums(middlegame, ending)) fitted_sums(middlegame, ending);
     // White's and Black's sums cancel exactly in the colour-flipped position
-    return v + ((wm - bm) * phase + (we - be) * (FULL - phase)) / FULL;
+    return v + (middlegame * phase + ending * (FULL - phase)) / FULL;
 }
 
 int32_t with_middlegame_knowledge(int32_t v) {

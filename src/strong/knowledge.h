@@ -29,5 +29,12 @@ int32_t with_middlegame_knowledge(int32_t v);
 // fitted to orthodox games, and other men or rules change what a square is worth.
 int32_t with_fitted_values(int32_t v);
 
+// The fitted tables' terms of one man (`code` signed by its colour) on
+// `square`: White's minus Black's, middlegame and ending (0 for a code the
+// tables do not hold).
+void fitted_terms(int8_t code, int8_t square, int32_t& middlegame, int32_t& ending);
+// The sums of those terms over the men on the board, worked out afresh.
+void fitted_sums(int32_t& middlegame, int32_t& ending);
+
 // All three: what the strong search adds to the shared evaluation.
 int32_t with_strong_knowledge(int32_t v);

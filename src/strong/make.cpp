@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "movegen/movegen.h"
 #include "search/hash.h"
+#include "strong/knowledge.h"
 
 BoardUndo strong_undo[MAXPLY];
 
@@ -24,6 +25,44 @@ static constexpr SquareFlags CASTLING_SQUARE = [] {
     for (int s : {21, 24, 25, 28, 91, 94, 95, 98}) t.at[s] = true;
     return t;
 }();
+
+// [ply]: the fitted sums of the position, and the keys of the position
+// they were kept for (a board changed by other code at that ply has other
+// keys); `fitted_kept` is false where the sums were not kept.
+static int32_t fitted_middlegame[MAXPLY], fitted_ending[MAXPLY];
+static uint32_t fitted_idx2[MAXPLY], fitted_id[MAXPLY];
+static bool fitted_kept[MAXPLY];
+
+static bool fitted_valid(int at) {
+    return fitted_kept[at] && fitted_idx2[at] == p[at].idx2 && fitted_id[at] == p[at].id;
+}
+
+// The man `code` arrives on (sign 1) or leaves (sign -1) `square`.
+static void fitted_change(int8_t code, int8_t square, int sign) {
+    int32_t middlegame, ending;
+    fitted_terms(code, square, middlegame, ending);
+    fitted_middlegame[ply] += sign * middlegame;
+    fitted_ending[ply] += sign * ending;
+}
+
+// The sums of the new ply start from the parent's, when those are valid.
+static void fitted_start(int8_t parent) {
+    fitted_kept[ply] = fitted_valid(parent);
+    fitted_middlegame[ply] = fitted_middlegame[parent];
+    fitted_ending[ply] = fitted_ending[parent];
+}
+
+static void fitted_stamp() {
+    fitted_idx2[ply] = p[ply].idx2;
+    fitted_id[ply] = p[ply].id;
+}
+
+bool strong_fitted_sums(int32_t& middlegame, int32_t& ending) {
+    if (!fitted_valid(ply)) return false;
+    middlegame = fitted_middlegame[ply];
+    ending = fitted_ending[ply];
+    return true;
+}
 
 static int32_t& material_of(int8_t code) {
     return code > 0 ? w_materiel[ply] : b_materiel[ply];
@@ -46,6 +85,8 @@ void strong_make(int8_t from, int8_t to) {
     r.nullmove_ply = 0;
     hashkey_start_move(parent);
 
+    fitted_start(parent);
+
     BoardUndo& u = strong_undo[ply];
     u = BoardUndo{from, to, piece, EMPTY, 0, 0, 0, 0};
     int8_t direction, man;
@@ -65,6 +106,7 @@ void strong_make(int8_t from, int8_t to) {
                 r.ep_square = static_cast<int8_t>(from + 10 * side);
         } else if (advance != 10 && u.captured == EMPTY) {
             u.ep_victim = static_cast<int8_t>(to - 10 * side);
+            fitted_change(enemy_pawn, u.ep_victim, -1);
             delete_pili(u.ep_victim, enemy_pawn);
             hashkey_man(u.ep_victim, enemy_pawn);
             sq[u.ep_victim] = EMPTY;
@@ -82,6 +124,7 @@ void strong_make(int8_t from, int8_t to) {
     }
 
     if (is_man(u.captured)) {
+        fitted_change(u.captured, to, -1);
         delete_pili(to, u.captured);
         hashkey_man(to, u.captured);
         material_of(u.captured) -= value_of(u.captured);
@@ -97,6 +140,8 @@ void strong_make(int8_t from, int8_t to) {
         sq[to] = piece;
     }
     hashkey_man(to, sq[to]);
+    fitted_change(piece, from, -1);
+    fitted_change(sq[to], to, 1);
     sq[from] = EMPTY;
 
     if (piece == side * KING && castling_rook_move(from, to, u.rook_from, u.rook_to)) {
@@ -105,8 +150,11 @@ void strong_make(int8_t from, int8_t to) {
         sq[u.rook_from] = EMPTY;
         // the rook's part of the keys comes with its list update
         change_castle_pili(u.rook_from, u.rook_to, rook_code);
+        fitted_change(rook_code, u.rook_from, -1);
+        fitted_change(rook_code, u.rook_to, 1);
     }
     hashkey_store(ply);
+    fitted_stamp();
     wh_bl = static_cast<int8_t>(-wh_bl);
 }
 
@@ -124,6 +172,8 @@ void strong_make_null() {
     p[ply].nullmove_ply = 1;
     p[ply].fifty_count = next_fifty(p[parent].fifty_count);
     hashkey_store(ply);
+    fitted_start(parent);
+    fitted_stamp();
     strong_undo[ply] = BoardUndo{0, 0, 0, EMPTY, 0, 0, 0, 0};
     wh_bl = static_cast<int8_t>(-wh_bl);
 }
@@ -142,4 +192,8 @@ void strong_root_keys() {
     p[0].idx = uli_idx;
     p[0].idx2 = uli_idx2;
     p[0].id = uli_id;
+    fitted_sums(fitted_middlegame[0], fitted_ending[0]);
+    fitted_kept[0] = true;
+    fitted_idx2[0] = p[0].idx2;
+    fitted_id[0] = p[0].id;
 }

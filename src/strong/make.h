@@ -26,5 +26,10 @@ void strong_unmake();
 void strong_make_null();
 void strong_unmake_null();
 
-// Root keys of the position at ply 0 into p[0].
+// Root keys of the position at ply 0 into p[0], and its fitted sums.
 void strong_root_keys();
+
+// The fitted tables' sums (White's minus Black's, middlegame and ending) of
+// the position at `ply`, which the moves made here keep up to date from the
+// root's; false where the board at `ply` was set up or changed otherwise.
+bool strong_fitted_sums(int32_t& middlegame, int32_t& ending);
