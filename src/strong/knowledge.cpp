@@ -340,16 +340,37 @@ void square_sums(int32_t& middlegame, int32_t& ending) {
 
 }  // namespace
 
+// The signed terms of every code (offset by 8) on every square, made once
+// from the tables for the strong make, which asks for a few at every move.
+struct FittedTerms {
+    int16_t middlegame[16][120];
+    int16_t ending[16][120];
+};
+constexpr FittedTerms FITTED_TERMS = [] {
+    FittedTerms f{};
+    for (int code = -KING; code <= KING; code++) {
+        const int kind = code > 0 ? code : -code;
+        if (kind < PAWN) continue;
+        for (int s = A1; s <= H8; s++) {
+            const int file = s % 10, rank = s / 10 - 1;
+            if (file < 1 || file > 8) continue;
+            const int own_rank = code > 0 ? rank : 9 - rank;
+            const int t = (own_rank - 1) * 4 + (file <= 4 ? file - 1 : 8 - file);
+            const int sign = code > 0 ? 1 : -1, man = kind - PAWN;
+            f.middlegame[code + 8][s] = static_cast<int16_t>(sign * square_middlegame[man][t]);
+            f.ending[code + 8][s] = static_cast<int16_t>(sign * square_ending[man][t]);
+        }
+    }
+    return f;
+}();
+
 void fitted_terms(int8_t code, int8_t square, int32_t& middlegame, int32_t& ending) {
-    const int kind = code > 0 ? code : -code;
-    if (kind < PAWN || kind > KING) {
+    if (code < -KING || code > KING) {
         middlegame = ending = 0;
         return;
     }
-    const int t = code > 0 ? table_index<1>(square) : table_index<-1>(square);
-    const int sign = code > 0 ? 1 : -1;
-    middlegame = sign * square_middlegame[kind - PAWN][t];
-    ending = sign * square_ending[kind - PAWN][t];
+    middlegame = FITTED_TERMS.middlegame[code + 8][square];
+    ending = FITTED_TERMS.ending[code + 8][square];
 }
 
 void fitted_sums(int32_t& middlegame, int32_t& ending) {
