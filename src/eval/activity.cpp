@@ -343,7 +343,7 @@ __attribute__((always_inline)) inline void line_ray(int b, int P, uint64_t& walk
 
 // The walked squares: mobility and safe squares, and z.
 template <int S>
-void count_walked(uint64_t walked, int P, bool shut, int& z) {
+__attribute__((always_inline)) inline void count_walked(uint64_t walked, int P, bool shut, int& z) {
     int safe = 0, n = 0;
     for (uint64_t m = walked; m != 0; m &= m - 1) {
         safe += escape_square<S>(line_tables.square[__builtin_ctzll(m)], P);
