@@ -267,10 +267,11 @@ TEST_F(StrongTest, MakeKeepsTheFittedSums) {
             int8_t reply_fr[MOVE_ROW], reply_to[MOVE_ROW];
             const int replies = perft_legal_moves(reply_fr, reply_to, MOVE_ROW, in_check);
             for (int k = 0; k < replies; k++) {
-                const bool takes_en_passant = sq[reply_to[k]] == EMPTY &&
+                // (a promotion's code is no square)
+                const bool takes_en_passant = reply_to[k] <= H8 && sq[reply_to[k]] == EMPTY &&
                                               std::abs(sq[reply_fr[k]]) == PAWN &&
                                               (reply_to[k] - reply_fr[k]) % 10 != 0;
-                en_passant = en_passant || (reply_to[k] <= H8 && takes_en_passant);
+                en_passant = en_passant || takes_en_passant;
                 strong_make(reply_fr[k], reply_to[k]);
                 expect_fresh(where + " reply " + std::to_string(k));
                 strong_unmake();
