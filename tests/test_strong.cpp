@@ -459,7 +459,7 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
 // when its side to move is in check, or EVAL_UNKNOWN where quiescence
 // decided on the material balance alone: never that balance as if it were
 // the evaluation. The positions are a middlegame with its material level
-// and the same with a rook less for Black, where the balance decides.
+// and the same with the queen less for Black, where the balance decides.
 TEST_F(StrongTest, TableEvaluationsAreTheEvaluationOrUnknown) {
     int compared = 0, unknown = 0;
     // the entry of the generated node at `ply`, when the table has one
@@ -476,7 +476,7 @@ TEST_F(StrongTest, TableEvaluationsAreTheEvaluationOrUnknown) {
         }
     };
     for (const char* position : {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R/w",
-                                 "2bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R/w"}) {
+                                 "r1b2rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R/w"}) {
         strong_tt_clear();
         // the grandchildren of a search of two plies are quiescence nodes
         search(position, 2);

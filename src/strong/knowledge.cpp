@@ -14,6 +14,10 @@
 // - passed pawns: by rank, with the kings' distances to the square in front
 //   and a bonus for a free path;
 // - endings the leading side can hardly win without pawns, scaled down.
+//
+// On top of these, values fitted to the results of the strong search's
+// games correct what the hand-set terms misjudge: each man by its square,
+// and passed pawns by rank.
 #include "strong/knowledge.h"
 
 #include <cstdlib>
@@ -177,10 +181,10 @@ int32_t threats() {
 
 // ---- fitted values -----------------------------------------------------------
 
-// Corrections to the shared evaluation by man and square, fitted to the
-// results of about 1.1 million quiet positions of the strong search's games
-// (tools/thessik-tune.cpp): a middlegame and an ending table per man, each
-// entry the man's own correction plus its square's.
+// Corrections to the shared evaluation by man and square, and for passed pawns
+// by rank, fitted to the results of about 1.1 million quiet positions of the
+// strong search's games (tools/thessik-tune.cpp): a middlegame and an ending
+// table per man, each entry the man's own correction plus its square's.
 // Squares count from the man's own back rank, files mirrored (a..d as h..e):
 // index rank * 4 + file. Middlegame and ending are blended by the non-pawn
 // material on the board.
@@ -188,127 +192,129 @@ int32_t threats() {
 constexpr int16_t square_middlegame[6][32] = {
     {   // pawn
            0,    0,    0,    0,
-          27,   44,   45,   53,
-          34,   44,   50,   56,
-          19,   38,   39,   41,
-          27,   59,   40,   41,
-          64,  101,   73,   74,
-         137,  109,   79,   91,
+          29,   43,   44,   51,
+          37,   44,   49,   56,
+          22,   39,   38,   41,
+          28,   56,   35,   42,
+          43,   75,   37,   18,
+          77,   54,   28,   32,
            0,    0,    0,    0,
     },
     {   // knight
-          61,   65,   83,   76,
-          66,   82,   58,   83,
-          53,   93,   88,   86,
-          92,   69,   83,   55,
-         101,   86,   98,   65,
-          54,   85,   99,   85,
-          44,   89,  103,   83,
-          50,   78,   72,   83,
+          53,   56,   76,   68,
+          58,   74,   50,   74,
+          44,   85,   79,   77,
+          84,   61,   74,   45,
+          93,   76,   90,   55,
+          48,   76,   91,   77,
+          37,   79,   94,   74,
+          42,   70,   64,   74,
     },
     {   // bishop
-          68,   72,   73,   40,
-          66,   88,   93,   79,
-          69,   84,   92,   76,
-          83,   60,   72,  100,
-          82,   70,   77,  101,
-          76,  114,   70,   92,
-          52,   98,   56,   45,
-          69,   62,   69,   78,
+          60,   64,   64,   31,
+          60,   80,   84,   70,
+          60,   76,   84,   66,
+          76,   53,   63,   90,
+          75,   61,   68,   93,
+          68,  105,   65,   85,
+          43,   88,   47,   37,
+          61,   53,   61,   70,
     },
     {   // rook
-         -45,  -33,  -28,  -21,
-         -64,  -51,  -50,  -53,
-         -97,  -50,  -65,  -49,
-         -54,  -48,  -32,  -43,
-         -40,  -60,  -48,  -46,
-         -59,   -3,  -40,  -15,
-         -31,  -28,  -33,    1,
-         -15,  -23,  -29,  -27,
+         -57,  -44,  -39,  -32,
+         -76,  -63,  -63,  -64,
+        -109,  -63,  -78,  -62,
+         -67,  -60,  -45,  -56,
+         -54,  -71,  -60,  -58,
+         -69,  -13,  -51,  -27,
+         -41,  -42,  -48,  -13,
+         -25,  -35,  -41,  -37,
     },
     {   // queen
-         295,  307,  276,  289,
-         314,  277,  295,  280,
-         298,  295,  296,  283,
-         290,  310,  292,  306,
-         290,  289,  288,  307,
-         315,  289,  315,  330,
-         302,  300,  323,  324,
-         292,  314,  323,  340,
+         295,  306,  275,  287,
+         314,  277,  293,  278,
+         298,  294,  295,  281,
+         288,  308,  290,  304,
+         288,  288,  288,  306,
+         317,  289,  315,  330,
+         305,  299,  323,  322,
+         293,  314,  323,  337,
     },
     {   // king
-         -29,    8,    3,   45,
-          21,    9,    7,  -16,
-           7,   18,  -21,  -64,
-           7,   -3,  -22,  -39,
-           9,   12,   -1,   -7,
-          13,   15,   14,  -10,
-          -2,   13,    6,   -1,
-          -4,    8,    5,   -2,
+         -27,   10,    5,   47,
+          22,   10,    8,  -14,
+          11,   17,  -19,  -62,
+           5,   -5,  -25,  -41,
+          10,   11,   -5,  -11,
+          13,   15,   13,  -11,
+          -1,   13,    6,   -2,
+          -4,    8,    5,   -1,
     },
 };
 constexpr int16_t square_ending[6][32] = {
     {   // pawn
            0,    0,    0,    0,
-         -26,  -17,  -13,  -15,
-         -31,  -24,  -24,  -30,
-         -21,   -3,  -22,  -34,
-         -17,  -15,  -33,  -38,
-         -43,  -42,  -54,  -57,
-         -64,   12,  -12,   26,
+          18,   24,   26,   23,
+          13,   16,   14,   14,
+          20,   33,   13,    5,
+          32,   30,   12,    9,
+          12,   16,    5,   11,
+         -37,   37,   12,   49,
            0,    0,    0,    0,
     },
     {   // knight
-          -2,    7,   -5,   20,
-         -11,   20,   25,   24,
-          21,   22,   32,   52,
-          17,   48,   70,   77,
-          48,   52,   65,   90,
-          43,   53,   45,   49,
-          38,   55,   45,   58,
-           7,   38,   24,   37,
+          -8,   -1,  -13,   13,
+         -20,   14,   19,   18,
+          14,   15,   25,   43,
+           9,   40,   61,   69,
+          42,   45,   57,   82,
+          37,   45,   40,   41,
+          29,   47,   39,   50,
+          -2,   30,   17,   30,
     },
     {   // bishop
-          70,   47,   51,   54,
-          46,   39,   48,   38,
-          59,   51,   55,   64,
-          54,   61,   67,   73,
-          72,   63,   67,   63,
-          48,   72,   60,   70,
-          67,   57,   65,   66,
-          42,   50,   66,   46,
+          60,   40,   45,   49,
+          37,   32,   40,   32,
+          49,   42,   48,   56,
+          46,   55,   60,   65,
+          64,   57,   59,   55,
+          43,   67,   54,   63,
+          59,   50,   60,   59,
+          35,   42,   60,   44,
     },
     {   // rook
-          66,   51,   65,   53,
-          75,   61,   68,   71,
-          81,   74,   81,   76,
-          96,   88,   97,  105,
-         101,  115,  122,  123,
-         120,  118,  124,  118,
-         111,  114,  114,  102,
-         107,  106,  115,   98,
+          51,   36,   49,   39,
+          60,   47,   55,   59,
+          66,   61,   69,   63,
+          81,   76,   82,   93,
+          90,  103,  110,  110,
+         108,  104,  111,  105,
+          94,   98,   98,   87,
+          90,   90,   98,   82,
     },
     {   // queen
-        -167, -161, -182, -178,
-        -162, -199, -199, -163,
-        -155, -158, -153, -159,
-        -162, -116, -129, -124,
-        -136, -108, -109, -107,
-        -120, -127, -116, -112,
-        -140, -141, -122, -122,
-        -123, -125, -127, -104,
+        -196, -189, -210, -204,
+        -191, -227, -225, -189,
+        -185, -185, -182, -190,
+        -191, -145, -156, -151,
+        -163, -134, -137, -135,
+        -149, -156, -144, -140,
+        -171, -172, -152, -151,
+        -152, -154, -155, -134,
     },
     {   // king
-          65,   32,   -2,  -29,
-          38,   13,   -5,  -11,
-          -4,  -15,  -13,   -9,
-         -10,  -18,  -11,   -9,
-         -31,  -14,   -8,  -16,
-           7,    0,   11,   -7,
-         -12,   33,   18,   -3,
-         -32,   29,   20,   -9,
+          63,   28,   -5,  -33,
+          34,    8,   -8,  -15,
+          -7,  -18,  -18,  -13,
+         -11,  -19,  -12,  -12,
+         -26,   -9,   -7,  -15,
+          13,    7,   16,   -5,
+          -7,   38,   20,   -2,
+         -30,   31,   22,   -8,
     },
 };
+constexpr int16_t passer_middlegame[8] = {0, -31, -62, -48, -41, 95, 179, 0};
+constexpr int16_t passer_ending[8] = {0, -43, -57, -52, -67, -86, -59, 0};
 // clang-format on
 
 // A square's index in the tables for side S.
@@ -336,6 +342,24 @@ void square_sums(int32_t& middlegame, int32_t& ending) {
     const int t = table_index<S>(Side<S>::own_king());
     middlegame = mg + square_middlegame[5][t];
     ending = eg + square_ending[5][t];
+}
+
+// The passed pawns of side S by rank, middlegame and ending (the shared
+// evaluation's and the ending knowledge's passer terms together weigh them
+// too much). Worked out at every evaluation: a pawn's move changes whether
+// the pawns of both sides are passed.
+template <int S>
+void passer_sums(int32_t& middlegame, int32_t& ending) {
+    const int8_t* pawns = Side<S>::own_pawns();
+    int32_t mg = 0, eg = 0;
+    for (int i = 0; pawns[i] != 0; i++) {
+        if (!is_passed<S>(pawns[i])) continue;
+        const int rank = Side<S>::rank_of(pawns[i]) - 1;
+        mg += passer_middlegame[rank];
+        eg += passer_ending[rank];
+    }
+    middlegame = mg;
+    ending = eg;
 }
 
 }  // namespace
@@ -392,6 +416,11 @@ int32_t with_fitted_values(int32_t v) {
     // the strong make keeps the sums move by move; elsewhere they are made here
     int32_t middlegame, ending;
     if (!strong_fitted_sums(middlegame, ending)) fitted_sums(middlegame, ending);
+    int32_t wm, we, bm, be;
+    passer_sums<1>(wm, we);
+    passer_sums<-1>(bm, be);
+    middlegame += wm - bm;
+    ending += we - be;
     // White's and Black's sums cancel exactly in the colour-flipped position
     return v + (middlegame * phase + ending * (FULL - phase)) / FULL;
 }

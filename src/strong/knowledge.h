@@ -1,8 +1,8 @@
 // Knowledge of the strong search, added on top of the shared evaluation: in
 // the middlegame the threatened men of each side; in the ending the king's activity,
 // passed pawns against the kings, and endings that are hard to win scaled
-// toward a draw. The classic search never calls it, so its results stay as
-// they are.
+// toward a draw; values by man and square and for passed pawns fitted to game
+// results. The classic search never calls it, so its results stay as they are.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +22,12 @@ int32_t with_ending_knowledge(int32_t v);
 // evaluates. Same exceptions as above.
 int32_t with_middlegame_knowledge(int32_t v);
 
-// The fitted values of each man by its square, middlegame and ending
-// blended by the material on the board. Reads the board's piece lists, king
-// squares and the material at `ply`. On only where the men are the
-// orthodox ones (orthodox chess and its castling variants): the values were
-// fitted to orthodox games, and other men or rules change what a square is worth.
+// The fitted values of each man by its square and of passed pawns by rank,
+// middlegame and ending blended by the material on the board. Reads the
+// board's piece lists, king squares and the material at `ply`. On only where
+// the men are the orthodox ones (orthodox chess and its castling variants):
+// the values were fitted to orthodox games, and other men or rules change
+// what a square is worth.
 int32_t with_fitted_values(int32_t v);
 
 // The fitted tables' terms of one man (`code` signed by its colour) on
