@@ -258,7 +258,9 @@ int extract(const char* out_name, int count, char** files) {
 //    enemy pawns' storm on the king's file and its neighbours;
 // p  passed pawns by rank, middlegame and ending;
 // t  threatened men by kind: attacked by a cheaper man, attacked and
-//    undefended, for the side to move and for the other side.
+//    undefended, for the side to move and for the other side;
+// s  structure, middlegame and ending: doubled, isolated and defended
+//    pawns, the bishop pair, rooks on open and half-open files.
 constexpr int MEN = 6;  // pawn .. king
 constexpr int PST = MEN * 32;
 constexpr int MATERIAL = 2 * PST;         // a value per man and phase
@@ -270,10 +272,11 @@ constexpr int KING_SHIELD = ZONE + 27;    // 2 files x 4 distances
 constexpr int KING_STORM = ZONE + 35;     // 2 files x 5 distances
 constexpr int PASSED = ZONE + 45;         // 2 x 8 ranks
 constexpr int THREAT = PASSED + 16;       // 2 sides x 2 kinds x 4 men
-constexpr int WEIGHTS = THREAT + 16;
+constexpr int STRUCTURE = THREAT + 16;    // 2 phases x 6 features
+constexpr int WEIGHTS = STRUCTURE + 12;
 
 int32_t start_pieces = 0;  // non-pawn material of the start position
-bool group_m = true, group_k = false, group_p = false, group_t = false;
+bool group_m = true, group_k = false, group_p = false, group_t = false, group_s = false;
 
 int mirrored(int s, int side) {
     const int rank = side > 0 ? s / 8 : 7 - s / 8;
@@ -345,6 +348,44 @@ void king_terms(const Record& r, int side, double c, Data& d) {
     }
 }
 
+// The structure features of side `side`, signed for White.
+void structure_terms(const Record& r, int side, double mg, Data& d) {
+    int pawns[8] = {0}, enemy_pawns[8] = {0}, bishops = 0;
+    for (int q = 0; q < 64; q++) {
+        if (r.board[q] == side * PAWN) pawns[q % 8]++;
+        if (r.board[q] == -side * PAWN) enemy_pawns[q % 8]++;
+        if (r.board[q] == side * BISHOP) bishops++;
+    }
+    auto feature = [&](int f, double n) {
+        if (n == 0) return;
+        add(d, STRUCTURE + f, side * n * mg);
+        add(d, STRUCTURE + 6 + f, side * n * (1 - mg));
+    };
+    int doubled = 0, isolated = 0, defended = 0, open = 0, half_open = 0;
+    for (int q = 0; q < 64; q++) {
+        const int f = q % 8;
+        if (r.board[q] == side * PAWN) {
+            if ((f == 0 || pawns[f - 1] == 0) && (f == 7 || pawns[f + 1] == 0)) isolated++;
+            const int8_t* own = side > 0 ? r.white : r.black;
+            if ((own[q] > 0 ? own[q] : -own[q]) == PAWN) defended++;
+        }
+        if (r.board[q] == side * ROOK && pawns[f] == 0) {
+            if (enemy_pawns[f] == 0)
+                open++;
+            else
+                half_open++;
+        }
+    }
+    for (int f = 0; f < 8; f++)
+        if (pawns[f] > 1) doubled += pawns[f] - 1;
+    feature(0, doubled);
+    feature(1, isolated);
+    feature(2, defended);
+    feature(3, bishops >= 2 ? 1 : 0);
+    feature(4, open);
+    feature(5, half_open);
+}
+
 void add_sample(const Record& r, Data& d) {
     Sample s;
     s.eval = r.eval;
@@ -393,6 +434,10 @@ void add_sample(const Record& r, Data& d) {
                 add(d, THREAT + moving + man - KNIGHT, side);
             if (by < 8 && guard >= 8) add(d, THREAT + moving + 4 + man - KNIGHT, side);
         }
+    }
+    if (group_s) {
+        structure_terms(r, 1, mg, d);
+        structure_terms(r, -1, mg, d);
     }
     if (group_k) {
         king_terms(r, 1, mg, d);
@@ -510,6 +555,7 @@ int fit(int count, char** files) {
         group_k = strchr(e, 'k') != nullptr;
         group_p = strchr(e, 'p') != nullptr;
         group_t = strchr(e, 't') != nullptr;
+        group_s = strchr(e, 's') != nullptr;
     }
     Data train, test;
     std::unordered_set<uint64_t> seen;
@@ -557,6 +603,12 @@ int fit(int count, char** files) {
     if (group_p) {
         print_weights("passed pawn by rank, middlegame", w.data() + PASSED, 8);
         print_weights("passed pawn by rank, ending", w.data() + PASSED + 8, 8);
+    }
+    if (group_s) {
+        print_weights("doubled isolated defended bishop-pair open half-open, middlegame",
+                      w.data() + STRUCTURE, 6);
+        print_weights("doubled isolated defended bishop-pair open half-open, ending",
+                      w.data() + STRUCTURE + 6, 6);
     }
     if (group_t) {
         print_weights("side to move: N B R Q attacked by a cheaper man", w.data() + THREAT, 4);
