@@ -154,6 +154,36 @@ void line_hit(int w, int v, int P, bool undefended) {
     if (undefended) wpin += S * (w + v);
 }
 
+// A line of class P whose first man (code f, own side positive) stands in
+// front of an enemy piece of class v on t2: scores the hit and tells whether
+// the line goes on past t2. `shut` is set where an enemy man at least as
+// strong as the line piece stands in front.
+template <int S>
+__attribute__((always_inline)) inline bool front_hit(int f, int t2, int d, int P, int v,
+                                                     bool undefended, bool& shut) {
+    if (f < -1) {
+        // An enemy man in front: the square behind it is the one counted.
+        mobility_count<S>(static_cast<int8_t>(t2), static_cast<int8_t>(P));
+        int front_class = line_class(-f);
+        if (front_class >= P) {
+            line_hit<S>(10, v, P, undefended);
+            shut = true;
+        } else {
+            line_hit<S>(f == -PAWN ? 3 : 10, v, P, undefended);
+        }
+    } else if (f == PAWN) {
+        if ((P == ROOK || P == QUEEN) && (d == 10 || d == -10)) return false;
+        line_hit<S>(3, v, P, undefended);
+    } else if (f == QUEEN) {
+        return false;
+    } else {
+        int fc = line_class(f);
+        if ((P == QUEEN && (fc == BISHOP || fc == ROOK)) || (P == ROOK && fc == ROOK)) return false;
+        line_hit<S>(10, v, P, undefended);
+    }
+    return true;
+}
+
 // One direction d of the piece of class P on s; z is its safety state.
 // Every walk starts on a board square and goes on only over empty board
 // squares, so with a step of at most 21 (the border's depth plus a rank)
@@ -183,27 +213,9 @@ void line_direction(int8_t s, int d, int P, int limit, int& z) {
     int v = line_class(-second);
     bool undefended = !enemy_attacks<S>(t2);
 
-    int f = rel_at(front);
-    if (f < -1) {
-        // An enemy man in front: the square behind it is the one counted.
-        mobility_count<S>(static_cast<int8_t>(t2), static_cast<int8_t>(P));
-        int front_class = line_class(-f);
-        if (front_class >= P) {
-            line_hit<S>(10, v, P, undefended);
-            z = 99;
-        } else {
-            line_hit<S>(f == -PAWN ? 3 : 10, v, P, undefended);
-        }
-    } else if (f == PAWN) {
-        if ((P == ROOK || P == QUEEN) && (d == 10 || d == -10)) return;
-        line_hit<S>(3, v, P, undefended);
-    } else if (f == QUEEN) {
-        return;
-    } else {
-        int fc = line_class(f);
-        if ((P == QUEEN && (fc == BISHOP || fc == ROOK)) || (P == ROOK && fc == ROOK)) return;
-        line_hit<S>(10, v, P, undefended);
-    }
+    bool shut = false;
+    if (!front_hit<S>(rel_at(front), t2, d, P, v, undefended, shut)) return;
+    if (shut) z = 99;
     // A king or queen further along the same line.
     int t3 = t2 + d;
     while (at(t3) == EMPTY) t3 += d;
@@ -293,27 +305,7 @@ template <int S, bool Up>
 void line_behind(int front, int t2, uint64_t behind, int d, int P, bool& shut) {
     int v = line_class(-S * sq[t2]);
     bool undefended = !enemy_attacks<S>(t2);
-    int f = rel<S>(front);
-    if (f < -1) {
-        // An enemy man in front: the square behind it is the one counted.
-        mobility_count<S>(static_cast<int8_t>(t2), static_cast<int8_t>(P));
-        int front_class = line_class(-f);
-        if (front_class >= P) {
-            line_hit<S>(10, v, P, undefended);
-            shut = true;
-        } else {
-            line_hit<S>(f == -PAWN ? 3 : 10, v, P, undefended);
-        }
-    } else if (f == PAWN) {
-        if ((P == ROOK || P == QUEEN) && (d == 10 || d == -10)) return;
-        line_hit<S>(3, v, P, undefended);
-    } else if (f == QUEEN) {
-        return;
-    } else {
-        int fc = line_class(f);
-        if ((P == QUEEN && (fc == BISHOP || fc == ROOK)) || (P == ROOK && fc == ROOK)) return;
-        line_hit<S>(10, v, P, undefended);
-    }
+    if (!front_hit<S>(rel<S>(front), t2, d, P, v, undefended, shut)) return;
     // A king or queen further along the same line.
     int c3 = rel<S>(nearest<Up>(behind));
     if (c3 == -KING) wpin += S * 12;
