@@ -179,6 +179,13 @@ int32_t threats() {
     return sum;
 }
 
+// The material of both sides' men other than pawns and kings: the measure
+// of the game's phase for the fitted values and the ending knowledge.
+int32_t piece_material() {
+    const int32_t pawns = (count_of(piliwp) + count_of(pilibp)) * men_value[PAWN];
+    return w_materiel[ply] + b_materiel[ply] - two_kings - pawns;
+}
+
 // ---- fitted values -----------------------------------------------------------
 
 // Corrections to the shared evaluation by man and square, and for passed pawns
@@ -317,33 +324,6 @@ constexpr int16_t passer_middlegame[8] = {0, -31, -62, -48, -41, 95, 179, 0};
 constexpr int16_t passer_ending[8] = {0, -43, -57, -52, -67, -86, -59, 0};
 // clang-format on
 
-// A square's index in the tables for side S.
-template <int S>
-int table_index(int8_t square) {
-    const int file = tablin[square];
-    return (Side<S>::rank_of(square) - 1) * 4 + (file <= 4 ? file - 1 : 8 - file);
-}
-
-// The sums of the middlegame and the ending tables over the men of side S.
-template <int S>
-void square_sums(int32_t& middlegame, int32_t& ending) {
-    const int8_t* lists[5] = {Side<S>::own_pawns(), S > 0 ? piliwn : pilibn,
-                              S > 0 ? piliwb : pilibb, S > 0 ? piliwr : pilibr,
-                              S > 0 ? piliwq : pilibq};
-    int32_t mg = 0, eg = 0;
-    for (int man = 0; man < 5; man++) {
-        const int8_t* list = lists[man];
-        for (int i = 0; list[i] != 0; i++) {
-            const int t = table_index<S>(list[i]);
-            mg += square_middlegame[man][t];
-            eg += square_ending[man][t];
-        }
-    }
-    const int t = table_index<S>(Side<S>::own_king());
-    middlegame = mg + square_middlegame[5][t];
-    ending = eg + square_ending[5][t];
-}
-
 // The passed pawns of side S by rank, middlegame and ending (the shared
 // evaluation's and the ending knowledge's passer terms together weigh them
 // too much). Worked out at every evaluation: a pawn's move changes whether
@@ -398,18 +378,29 @@ void fitted_terms(int8_t code, int8_t square, int32_t& middlegame, int32_t& endi
 }
 
 void fitted_sums(int32_t& middlegame, int32_t& ending) {
-    int32_t wm, we, bm, be;
-    square_sums<1>(wm, we);
-    square_sums<-1>(bm, be);
-    middlegame = wm - bm;
-    ending = we - be;
+    const int8_t* const lists[] = {piliwp, piliwn, piliwb, piliwr, piliwq,
+                                   pilibp, pilibn, pilibb, pilibr, pilibq};
+    int32_t mg = 0, eg = 0;
+    // through fitted_terms, which gives 0 for a king's square that holds
+    // no king (a variant where kings can be taken)
+    const auto add = [&mg, &eg](int8_t square) {
+        int32_t m, e;
+        fitted_terms(sq[square], square, m, e);
+        mg += m;
+        eg += e;
+    };
+    for (const int8_t* list : lists)
+        for (int i = 0; list[i] != 0; i++) add(list[i]);
+    add(sqwk);
+    add(sqbk);
+    middlegame = mg;
+    ending = eg;
 }
 
 int32_t with_fitted_values(int32_t v) {
     if (v == draw_score || !orthodox_men()) return v;
     constexpr int32_t FULL = 256;
-    const int32_t pawns = (count_of(piliwp) + count_of(pilibp)) * men_value[PAWN];
-    const int32_t pieces = w_materiel[ply] + b_materiel[ply] - two_kings - pawns;
+    const int32_t pieces = piece_material();
     const int32_t start = 2 * (2 * men_value[KNIGHT] + 2 * men_value[BISHOP] + 2 * men_value[ROOK] +
                                men_value[QUEEN]);
     const int32_t phase = pieces >= start ? FULL : pieces * FULL / start;
@@ -436,8 +427,7 @@ int32_t with_strong_knowledge(int32_t v) {
 
 int32_t with_ending_knowledge(int32_t v) {
     if (v == draw_score || !kings_and_pawns_orthodox()) return v;
-    const int32_t pawns = (count_of(piliwp) + count_of(pilibp)) * men_value[PAWN];
-    const int32_t pieces = w_materiel[ply] + b_materiel[ply] - two_kings - pawns;
+    const int32_t pieces = piece_material();
     if (pieces >= ENDING_MATERIAL) return v;
     const int32_t weight = (ENDING_MATERIAL - pieces) * ENDING_FULL / ENDING_MATERIAL;
 
