@@ -41,6 +41,13 @@ protected:
     // Searches `position` to `depth` with the strong search, through the
     // driver as the game does.
     static void search(const std::string& position, int depth) { search_position(position, depth); }
+
+    // Applies the variant switches set, without the announcement it prints.
+    static void select_variant_quietly() {
+        testing::internal::CaptureStdout();
+        select_variant();
+        testing::internal::GetCapturedStdout();
+    }
 };
 
 // Everything a move changes on the board and in the ply's record.
@@ -201,9 +208,7 @@ TEST_F(StrongTest, MakeLosesTheCastlingRightsTheRulesTake) {
     };
     for (const auto& c : cases) {
         wildcastle_variant = c.wild ? 1 : 0;
-        testing::internal::CaptureStdout();
-        select_variant();
-        testing::internal::GetCapturedStdout();
+        select_variant_quietly();
         load_position(c.position);
         strong_root_keys();
         const PlyRecord& root = p[0];
@@ -356,9 +361,7 @@ TEST_F(StrongTest, TableEntryTellsTheCheck) {
     };
     for (const auto& c : cases) {
         gridchess_variant = c.grid ? 1 : 0;
-        testing::internal::CaptureStdout();
-        select_variant();
-        testing::internal::GetCapturedStdout();
+        select_variant_quietly();
         strong_tt_clear();
         search(c.position, 3);
         ASSERT_EQ(ply, 0);
@@ -379,9 +382,7 @@ TEST_F(StrongTest, TableIsEmptiedWhenTheVariantChanges) {
         search(position, 3);
         ASSERT_NE(strong_tt_probe(), nullptr);
         gridchess_variant = grid ? 1 : 0;
-        testing::internal::CaptureStdout();
-        select_variant();
-        testing::internal::GetCapturedStdout();
+        select_variant_quietly();
         strong_tt_new_search();
         EXPECT_EQ(strong_tt_probe() == nullptr, grid) << "grid " << grid;
         gridchess_variant = 0;
@@ -434,9 +435,7 @@ TEST_F(StrongTest, EvaluationCacheAgreesWithTheEvaluation) {
     int compared = 0;
     for (const auto& c : cases) {
         gridchess_variant = c.grid ? 1 : 0;
-        testing::internal::CaptureStdout();
-        select_variant();
-        testing::internal::GetCapturedStdout();
+        select_variant_quietly();
         strong_tt_clear();
         search(c.position, 5);
         ASSERT_EQ(ply, 0);
@@ -586,9 +585,7 @@ TEST_F(StrongTest, PickerListsEveryLegalMove) {
     };
     for (const auto& c : cases) {
         gridchess_variant = c.grid ? 1 : 0;
-        testing::internal::CaptureStdout();
-        select_variant();
-        testing::internal::GetCapturedStdout();
+        select_variant_quietly();
         load_position(c.position);
         int8_t fr[MOVE_ROW], to[MOVE_ROW];
         bool in_check;
@@ -698,9 +695,7 @@ TEST_F(StrongTest, EveryVariantGivesALegalMove) {
     for (const VariantName& v : variant_names) {
         reset_variants();
         *v.request = 1;
-        testing::internal::CaptureStdout();
-        select_variant();
-        testing::internal::GetCapturedStdout();
+        select_variant_quietly();
         const std::string start = variant_start_position();
         load_position(start);
         int8_t fr[MOVE_ROW], to[MOVE_ROW];
@@ -722,9 +717,7 @@ TEST_F(StrongTest, EveryVariantGivesALegalMove) {
 // every node and the search never got past a few plies.
 TEST_F(StrongTest, GridChessChecksFollowTheGrid) {
     gridchess_variant = 1;
-    testing::internal::CaptureStdout();
-    select_variant();
-    testing::internal::GetCapturedStdout();
+    select_variant_quietly();
     search_node_limit = 300000;
     search(variant_start_position(), 8);
     search_node_limit = 0;
