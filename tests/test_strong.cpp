@@ -389,6 +389,28 @@ TEST_F(StrongTest, TableIsEmptiedWhenTheVariantChanges) {
     }
 }
 
+// An entry stored before the table was emptied acts as an empty slot, in
+// any search after the clear: a shallow bound of the same position goes in
+// where the old, deeper entry would have kept it out had it been of the
+// same search. Up to 70 searches pass after the clear, more than the
+// table's ages count before they come round again.
+TEST_F(StrongTest, EntryFromBeforeAClearActsAsAnEmptySlot) {
+    search("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R/w", 1);
+    ASSERT_EQ(ply, 0);
+    for (int searches = 1; searches <= 70; searches++) {
+        strong_tt_new_search();
+        strong_tt_store(50, 10, 20, BOUND_LOWER, 0, 0);
+        strong_tt_clear();
+        EXPECT_EQ(strong_tt_probe(), nullptr) << searches;
+        for (int k = 0; k < searches; k++) strong_tt_new_search();
+        strong_tt_store(-30, 10, 0, BOUND_UPPER, 0, 0);
+        const StrongEntry* e = strong_tt_probe();
+        ASSERT_NE(e, nullptr) << searches;
+        EXPECT_EQ(e->score, -30) << searches;
+        EXPECT_EQ(e->depth, 0) << searches;
+    }
+}
+
 // The evaluation cache answers for the position stored, not for another
 // one (a move made, the other side to move), and keeps only values that fit.
 TEST_F(StrongTest, EvaluationCacheAnswersForItsPositionOnly) {

@@ -23,7 +23,7 @@ constexpr int16_t EVAL_UNKNOWN = INT16_MIN + 1;
 // ---- types ---------------------------------------------------------------
 
 struct StrongEntry {
-    uint32_t key1, key2;  // the position's second and third key words
+    uint32_t key1, key2;  // the position's second (mixed, see table.cpp) and third key words
     int16_t score;        // from the side to move, mates by distance from here
     int16_t eval;         // static evaluation, side to move, or EVAL_IN_CHECK
     int8_t from, to;      // best move, from 0 for none
