@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/board.h"
 #include "board/position.h"
@@ -686,6 +688,62 @@ TEST_F(StrongTest, PickerTakesGoodCapturesByExchangeValue) {
         }
         EXPECT_EQ(picked, expected) << position;
     }
+}
+
+// A table move tried before the node's list was taken is passed over once
+// the list comes: the picker then hands out the other moves in the order it
+// would have after handing out the table move itself, and the table move's
+// kind (capture or promotion, or quiet) is told alike before the list.
+// Every move of positions with captures, en passant, promotions with and
+// without a capture, and castling is tried as the table move.
+TEST_F(StrongTest, PickerPassesOverATableMoveTriedFirst) {
+    const struct {
+        const char* position;
+        int8_t ep_square;
+    } cases[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R/w", 0},
+        {"r3k3/1P6/8/8/8/8/6p1/4K2R/w", 0},
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR/w", A1 + 5 + 50},  // e5xf6
+    };
+    strong_killer_fr[0][0] = A1 + 1;  // a killer b1-c3 among the quiet moves
+    strong_killer_to[0][0] = A1 + 22;
+    for (const auto& c : cases) {
+        const char* position = c.position;
+        load_position(position);
+        p[0].ep_square = c.ep_square;
+        int tried = 0;
+        for (int t = 0;; t++) {
+            generate_after_move();
+            ASSERT_EQ(make2_move_status, 0) << position;
+            Picker& pk = strong_pickers[0];
+            picker_start(pk, 0, 0, false);
+            if (t >= pk.count) break;
+            const int8_t table_fr = pk.fr[t], table_to = pk.to[t];
+            const bool table_tactical = is_tactical_move(table_fr, table_to);
+            picker_start(pk, table_fr, table_to, false);
+            std::vector<std::pair<int, int>> whole;
+            int8_t from, to;
+            PickStage stage;
+            bool first = true;
+            while (picker_next(pk, from, to, stage)) {
+                if (first) {
+                    EXPECT_EQ(pk.last_tactical, table_tactical) << position << " " << t;
+                }
+                first = false;
+                whole.emplace_back(from, to);
+            }
+            picker_note_refutations(pk);
+            picker_start(pk, table_fr, table_to, false, true);
+            picker_skip_table(pk);
+            std::vector<std::pair<int, int>> rest{{table_fr, table_to}};
+            while (picker_next(pk, from, to, stage)) rest.emplace_back(from, to);
+            EXPECT_EQ(rest, whole) << position << " table move " << int(table_fr) << "-"
+                                   << int(table_to);
+            tried++;
+        }
+        EXPECT_GE(tried, 10) << position;
+    }
+    strong_killer_fr[0][0] = strong_killer_to[0][0] = 0;
 }
 
 // A line that repeats the game's position is a draw: with a rook down, the

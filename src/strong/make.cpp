@@ -1,6 +1,7 @@
 // Making and taking back moves for the strong search.
 #include "strong/make.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "board/board.h"
@@ -181,6 +182,17 @@ void strong_make_null() {
 void strong_unmake_null() {
     ply--;
     wh_bl = static_cast<int8_t>(-wh_bl);
+}
+
+static int8_t* const MAN_LISTS[10] = {piliwp, piliwn, piliwb, piliwr, piliwq,
+                                       pilibp, pilibn, pilibb, pilibr, pilibq};
+
+void save_man_lists(ManLists& lists) {
+    for (int k = 0; k < 10; k++) std::memcpy(lists.list[k], MAN_LISTS[k], PILI_SIZE);
+}
+
+void restore_man_lists(const ManLists& lists) {
+    for (int k = 0; k < 10; k++) std::memcpy(MAN_LISTS[k], lists.list[k], PILI_SIZE);
 }
 
 void strong_root_keys() {

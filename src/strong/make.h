@@ -6,9 +6,10 @@
 // the evaluation and the repetition test see the position as they expect.
 #pragma once
 
-#include "movegen/perft.h"
-
 #include <cstdint>
+
+#include "board/board.h"
+#include "movegen/perft.h"
 
 // ---- state ---------------------------------------------------------------
 
@@ -25,6 +26,15 @@ void strong_unmake();
 // Passes the move to the other side (en-passant right gone).
 void strong_make_null();
 void strong_unmake_null();
+
+// The order of the men in each piece list (a capture made and taken back
+// leaves the captured kind's list in another order, which the generation
+// lists the moves by).
+struct ManLists {
+    int8_t list[10][PILI_SIZE];
+};
+void save_man_lists(ManLists& lists);
+void restore_man_lists(const ManLists& lists);
 
 // Root keys of the position at ply 0 into p[0], and its fitted sums.
 void strong_root_keys();

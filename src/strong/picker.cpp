@@ -84,7 +84,32 @@ int32_t exchange_value(int8_t from, int8_t to) {
     return pending ? find_SEE_full(to) : v;
 }
 
-void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_only) {
+// A move onto a board square (not a promotion) takes a man, or is a
+// pawn's diagonal step onto an empty square, which takes en passant.
+static bool takes(int8_t mover, int8_t from, int8_t to) {
+    return is_man(sq[to]) || ((mover == PAWN || mover == -PAWN) && (to - from) % 10 != 0);
+}
+
+bool is_tactical_move(int8_t from, int8_t to) {
+    return to > H8 || takes(sq[from], from, to);
+}
+
+void picker_note_refutations(Picker& pk) {
+    for (int k = 0; k < 2; k++) {
+        pk.killer_fr[k] = strong_killer_fr[ply][k];
+        pk.killer_to[k] = strong_killer_to[ply][k];
+    }
+    pk.counter_fr = pk.counter_to = 0;
+    const BoardUndo& last = strong_undo[ply];
+    if (ply > 0 && last.from != 0) {
+        const int8_t moved = sq[last.to];
+        pk.counter_fr = strong_counter_fr[moved + 8][last.to];
+        pk.counter_to = strong_counter_to[moved + 8][last.to];
+    }
+}
+
+void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_only,
+                  bool refutations_noted) {
     pk.count = pk.tactical_count = pk.quiet_count = pk.pending_count = 0;
     const int8_t* const fr_row = move_fr[ply];
     const int8_t* const to_row = move_to[ply];
@@ -105,8 +130,7 @@ void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_on
         if (t <= H8) {
             if (mover == own_king && orthodox && sq[t] == EMPTY && attacked_by_other_side(t))
                 continue;
-            // a pawn's diagonal step onto an empty square takes en passant
-            capture = is_man(sq[t]) || ((mover == PAWN || mover == -PAWN) && (t - f) % 10 != 0);
+            capture = takes(mover, f, t);
             tactical = capture;
             if (!tactical) {
                 if (captures_only) continue;
@@ -142,17 +166,7 @@ void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_on
     pk.stage = PickStage::TABLE;
     pk.table_fr = table_fr;
     pk.table_to = table_to;
-    for (int k = 0; k < 2; k++) {
-        pk.killer_fr[k] = strong_killer_fr[ply][k];
-        pk.killer_to[k] = strong_killer_to[ply][k];
-    }
-    pk.counter_fr = pk.counter_to = 0;
-    const BoardUndo& last = strong_undo[ply];
-    if (ply > 0 && last.from != 0) {
-        const int8_t moved = sq[last.to];
-        pk.counter_fr = strong_counter_fr[moved + 8][last.to];
-        pk.counter_to = strong_counter_to[moved + 8][last.to];
-    }
+    if (!refutations_noted) picker_note_refutations(pk);
 }
 
 // Plays the waiting exchange of move i: its value in place of the bound.
@@ -236,6 +250,13 @@ static void value_quiets(Picker& pk) {
         const int i = pk.quiet_index[k];
         pk.value[i] = strong_history[side][pk.fr[i]][pk.to[i]];
     }
+}
+
+void picker_skip_table(Picker& pk) {
+    pk.stage = PickStage::GOOD_CAPTURES;
+    const int i = find_move(pk, pk.table_fr, pk.table_to);
+    int8_t from, to;
+    if (i >= 0) take(pk, i, from, to);
 }
 
 bool picker_next(Picker& pk, int8_t& from, int8_t& to, PickStage& stage) {

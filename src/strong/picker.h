@@ -68,8 +68,22 @@ extern int8_t strong_counter_fr[16][120], strong_counter_to[16][120];
 // ---- functions -----------------------------------------------------------
 
 // Takes the list just generated at `ply` (castlings through attack are
-// dropped), with the table move and the node's killer and counter-moves.
-void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_only);
+// dropped), with the table move and the node's killer and counter-moves
+// (those noted before, with `refutations_noted`).
+void picker_start(Picker& pk, int8_t table_fr, int8_t table_to, bool captures_only,
+                  bool refutations_noted = false);
+
+// Notes the node's killer and counter-moves as they stand now, for a
+// picker_start after the search has gone on (the table move tried first).
+void picker_note_refutations(Picker& pk);
+
+// The table move was tried before the list was taken: it is passed over
+// as picker_next would have returned it first.
+void picker_skip_table(Picker& pk);
+
+// Whether the list move is a capture or promotion (the picker's tactical
+// moves), for the side to move.
+bool is_tactical_move(int8_t from, int8_t to);
 
 // The next move in stage order; false when none is left. `stage` tells the
 // caller where the move came from.

@@ -530,6 +530,36 @@ static bool has_legal_move() {
     return false;
 }
 
+// Whether the table's move can be made here: an own man moves, onto a
+// square of the board without an own man, or a pawn is promoted. (The
+// table's keys confirm the position; this guards the board against a
+// false match.)
+static bool own_list_move(int8_t from, int8_t to) {
+    const int8_t man = sq[from];
+    if (!is_man(man) || (man > 0) != white_to_move()) return false;
+    if (to > H8) return man == wh_bl * PAWN;
+    const int8_t target = sq[to];
+    return target == EMPTY || (is_man(target) && (target > 0) != white_to_move());
+}
+
+// The node's list after its table move was tried first: the node is
+// generated and its list taken as they would have been before that move,
+// with the men's lists in the order they had then (a capture made and
+// taken back reorders them, and the generation lists the moves in their
+// order); then the lists are left as the move's search left them, as they
+// would be after it. False when the position lets the king be taken.
+static bool list_after_table_move(Picker& pk, const ManLists& lists_before, int8_t table_fr,
+                                  int8_t table_to) {
+    ManLists lists_after;
+    save_man_lists(lists_after);
+    restore_man_lists(lists_before);
+    if (!complete_generation()) return false;
+    picker_start(pk, table_fr, table_to, false, true);
+    picker_skip_table(pk);
+    restore_man_lists(lists_after);
+    return true;
+}
+
 // The alpha-beta search of the node at `ply`, generated already; `depth`
 // in plies, scores for the side to move.
 static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check, bool null_ok) {
@@ -657,7 +687,23 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
     int8_t quiet_fr[MOVE_ROW], quiet_to[MOVE_ROW];
     int quiets = 0, legal = 0;
 
-    if (!complete_generation()) return STRONG_MATE - ply;
+    // A node still waiting for its generation (its table entry told the
+    // check and the evaluation) tries the table move before it is
+    // generated: a cut-off by that move then costs no generation, and the
+    // child's own generation tells whether the move was legal. (Not where
+    // a singular test may need the node's moves first.)
+    Picker& pk = strong_pickers[ply];
+    int table_first = 0;  // 1: the table move comes first; 2: it came, the list is due
+    ManLists lists_before;
+    if (generation_pending[ply] && table_fr != 0 && !excluding &&
+        (strong_params.singular_depth == 0 || depth < strong_params.singular_depth) &&
+        own_list_move(table_fr, table_to)) {
+        table_first = 1;
+        save_man_lists(lists_before);
+        picker_note_refutations(pk);
+    } else if (!complete_generation()) {
+        return STRONG_MATE - ply;
+    }
 
     // Singular extension: when every other move falls well short of the
     // table move's score, that move is searched a ply deeper; when even
@@ -680,20 +726,36 @@ static int32_t search_node(int32_t alpha, int32_t beta, int depth, bool in_check
             return singular_beta;
     }
 
-    // a null move, a razoring look or a singular test may have left a
-    // child's attack tables, and the razoring look only the captures
-    if (tables_replaced() || tactical_list[ply]) {
-        bool check;
-        generate_node(check);
+    if (table_first == 0) {
+        // a null move, a razoring look or a singular test may have left a
+        // child's attack tables, and the razoring look only the captures
+        if (tables_replaced() || tactical_list[ply]) {
+            bool check;
+            generate_node(check);
+        }
+        assert(!tables_replaced());  // the picker values moves by the node's tables
+        picker_start(pk, table_fr, table_to, false);
     }
-    Picker& pk = strong_pickers[ply];
-    assert(!tables_replaced());  // the picker values moves by the node's tables
-    picker_start(pk, table_fr, table_to, false);
     int8_t from, to;
     PickStage stage;
-    while (picker_next(pk, from, to, stage)) {
+    for (;;) {
+        bool quiet_move;
+        if (table_first == 1) {
+            table_first = 2;
+            from = table_fr;
+            to = table_to;
+            stage = PickStage::TABLE;
+            quiet_move = !is_tactical_move(from, to);
+        } else {
+            if (table_first == 2) {
+                table_first = 0;
+                if (!list_after_table_move(pk, lists_before, table_fr, table_to))
+                    return STRONG_MATE - ply;
+            }
+            if (!picker_next(pk, from, to, stage)) break;
+            quiet_move = !pk.last_tactical;
+        }
         if (excluding && from == excluded_fr[ply] && to == excluded_to[ply]) continue;
-        const bool quiet_move = !pk.last_tactical;
         // Pruning near the leaves, decided before the move is made: late
         // quiet moves and quiet moves that cannot lift the score to alpha
         // are left out, unless they may give check.
