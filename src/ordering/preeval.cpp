@@ -248,11 +248,19 @@ static int worst_threat_scan() {
         y = worst == sq_worst1 ? 1 : 21;
         if (w_worst_SEE > 250) return y;
     }
+    // The worst squares, treated above, are left out here. They are read
+    // once: the scan does not change them.
+    void (*rest)(int8_t) = S > 0 ? w_find_SEE_rest : b_find_SEE_rest;
+    const int8_t worst1 = sq_worst1, worst2 = sq_worst2;
     const int8_t kinds[5] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
     for (int k = 0; k < 5; k++) {
         if (k > 0 && w_worst_SEE >= men_value[kinds[k]]) continue;
         const int8_t* list = pili_for(static_cast<int8_t>(kinds[k] * S));
-        for (int i = 0; list[i] != 0; i++) find(list[i]);
+        for (int i = 0; list[i] != 0; i++) {
+            const int8_t s = list[i];
+            if ((s == worst1) | (s == worst2)) continue;
+            rest(s);
+        }
         y = 31 + 10 * k;
     }
     return y;

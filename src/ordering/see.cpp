@@ -732,9 +732,7 @@ constexpr RelatedSquares RELATED{};
 }  // namespace
 
 template <int S>
-static void find_SEE(int8_t s) {
-    // the caller has treated the two worst squares first
-    if (sw_worst == 0 && (s == sq_worst1 || s == sq_worst2)) return;
+static inline __attribute__((always_inline)) void threat_after_trial(int8_t s) {
     int32_t threat = 0;
     // a man off the lines and leaps of both squares of the move keeps its
     // threat, as the full test would find
@@ -758,11 +756,24 @@ static void find_SEE(int8_t s) {
         fprintf(fp, " worst310 sq:%d ", s);
 }
 
+template <int S>
+static void find_SEE(int8_t s) {
+    // the caller has treated the two worst squares first
+    if (sw_worst == 0 && (s == sq_worst1 || s == sq_worst2)) return;
+    threat_after_trial<S>(s);
+}
+
 void w_find_SEE(int8_t square) {
     find_SEE<1>(square);
 }
 void b_find_SEE(int8_t square) {
     find_SEE<-1>(square);
+}
+void w_find_SEE_rest(int8_t square) {
+    threat_after_trial<1>(square);
+}
+void b_find_SEE_rest(int8_t square) {
+    threat_after_trial<-1>(square);
 }
 
 // ---- quiet position --------------------------------------------------------------

@@ -72,6 +72,10 @@ void b_find_start_SEE(int8_t square);
 // raises w_worst_SEE.
 void w_find_SEE(int8_t square);
 void b_find_SEE(int8_t square);
+// The same without the test for the two worst squares, for a caller that
+// leaves them out itself.
+void w_find_SEE_rest(int8_t square);
+void b_find_SEE_rest(int8_t square);
 
 // Hanging test of one white / black man: may clear `quiet`.
 void new_is_w_piece_quiet(int8_t square);
