@@ -158,13 +158,14 @@ static void gen_man(const int8_t* desc, int from) {
     int t = from;
     for (const int8_t* step = desc + 1; *step != DESC_END; ++step) {
         const int d = *step;
-        // The border is two ranks deep: enough for a knight, not for the
-        // alfil's leap of 22, which can end outside the board array.
-        const bool beyond_border = d > 21 || d < -21;
         t = from;
         for (;;) {
             t += d;
-            if (beyond_border && static_cast<unsigned>(t) >= 120u) break;
+            // The border is two ranks deep: enough for a knight, not for the
+            // alfil's leap of 22, which can end outside the board array. A
+            // step of up to 21 never gets here (its walk stops on the
+            // border), so one test serves every step.
+            if (static_cast<unsigned>(t) >= 120u) break;
             const int8_t c = sq[t];
             if (c == BORDER) break;
             // The cheapest attacker is kept without a jump (which way it
