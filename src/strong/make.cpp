@@ -185,7 +185,7 @@ void strong_unmake_null() {
 }
 
 static int8_t* const MAN_LISTS[10] = {piliwp, piliwn, piliwb, piliwr, piliwq,
-                                       pilibp, pilibn, pilibb, pilibr, pilibq};
+                                      pilibp, pilibn, pilibb, pilibr, pilibq};
 
 void save_man_lists(ManLists& lists) {
     for (int k = 0; k < 10; k++) std::memcpy(lists.list[k], MAN_LISTS[k], PILI_SIZE);
