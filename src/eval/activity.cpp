@@ -129,13 +129,55 @@ constexpr int class_threshold(int P) {
     return P == BISHOP ? KNIGHT : P;
 }
 
-// A safe square for a man of class P, one it could also flee to: not
-// attacked, or attacked only by men not cheaper than it and defended.
+// A safe square for a man of side S whose class threshold is `threshold`,
+// one it could also flee to: not attacked, or attacked only by men not
+// cheaper than it and defended. w_min and b_min are the square's entries of
+// attack_w_min and attack_b_min.
+constexpr bool is_escape(int S, int threshold, int w_min, int b_min) {
+    bool enemy_attacks = S == WHITE ? b_min > -8 : w_min < 8;
+    int enemy_least = S == WHITE ? -b_min : w_min;
+    bool own_defends = S == WHITE ? w_min < 8 : b_min > -8;
+    return !enemy_attacks || (enemy_least >= threshold && own_defends);
+}
+
+// is_escape by side (0 White, 1 Black), threshold and the square's two
+// attack entries, read by their low four bits: attack_b_min's -8..-2 as
+// 8..14, attack_w_min's 2..8 as they are. A threshold above 8 acts as 8:
+// no attacker is of a class above the king's and "none" reads as 8.
+struct EscapeTable {
+    uint8_t by_entries[2][9][256];
+};
+constexpr EscapeTable make_escape_table() {
+    EscapeTable t{};
+    for (int side = 0; side < 2; side++)
+        for (int threshold = 0; threshold <= 8; threshold++)
+            for (int b = 0; b < 16; b++)
+                for (int w = 0; w < 16; w++)
+                    t.by_entries[side][threshold][16 * b + w] =
+                        is_escape(side == 0 ? WHITE : BLACK, threshold, w, b >= 8 ? b - 16 : b);
+    return t;
+}
+constexpr EscapeTable escape_table = make_escape_table();
+
+// is_escape on square x for a man of class P.
 template <int S>
 bool escape_square(int x, int P) {
     // Without short cuts: the three tests read squares already at hand, and
     // their outcome follows the board too loosely for a branch to guess it.
     return (!enemy_attacks<S>(x)) | ((enemy_least<S>(x) >= class_threshold(P)) & own_defends<S>(x));
+}
+
+// The row of escape_table for side S and a man of class P, for the walked
+// squares of a line piece: one read per square in place of three tests.
+template <int S>
+const uint8_t* escape_row(int P) {
+    int threshold = class_threshold(P);
+    return escape_table.by_entries[S == WHITE ? 0 : 1][threshold < 8 ? threshold : 8];
+}
+
+// escape_square read from the row of escape_table for the man's class.
+inline bool escape_in_row(const uint8_t* row, int x) {
+    return row[(attack_b_min[x] & 15) << 4 | (attack_w_min[x] & 15)];
 }
 
 template <int S>
@@ -337,8 +379,9 @@ __attribute__((always_inline)) inline void line_ray(int b, int P, uint64_t& walk
 template <int S>
 __attribute__((always_inline)) inline void count_walked(uint64_t walked, int P, bool shut, int& z) {
     int safe = 0, n = 0;
+    const uint8_t* row = escape_row<S>(P);
     for (uint64_t m = walked; m != 0; m &= m - 1) {
-        safe += escape_square<S>(line_tables.square[__builtin_ctzll(m)], P);
+        safe += escape_in_row(row, line_tables.square[__builtin_ctzll(m)]);
         n++;
     }
     mobility += S * n;
