@@ -1,6 +1,7 @@
 // The strong search's transposition table.
 #include "strong/table.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "board/board.h"
@@ -23,9 +24,9 @@ static uint8_t tt_variant = 0;  // the variant the entries were searched under
 static uint32_t salt_of(uint32_t clears) {
     return clears * 0x9E3779B9u;
 }
-// The first clear fills with zeros all the same: a slot read before it is
-// ever written costs the system a second page fault (the page of zeros
-// first, then the page of its own).
+// The first clear writes each page of the table once (and the cache's):
+// a slot read before it is ever written costs the system a second page
+// fault (the page of zeros first, then the page of its own).
 static uint32_t tt_clears = 0, tt_salt = 0;
 static int searches_since_zeroed = 0;  // new searches since the table was last zeroed
 static bool cleared_since_zeroed = false;
@@ -89,6 +90,14 @@ int32_t strong_score_from_tt(int32_t score, int at_ply) {
     return score;
 }
 
+// Writes a zero into every page of the block (a write alone: reading the
+// byte first would cost the fault of the page of zeros). The block's
+// entries are being cleared, so what the zero overwrites does not count.
+static void touch_pages(void* block, size_t bytes) {
+    volatile unsigned char* const b = static_cast<unsigned char*>(block);
+    for (size_t i = 0; i < bytes; i += 4096) b[i] = 0;
+}
+
 static void zero_table() {
     std::memset(tt, 0, sizeof tt);
     searches_since_zeroed = 0;
@@ -104,12 +113,9 @@ void strong_tt_new_search() {
 }
 
 void strong_tt_clear() {
-    if (tt_clears++ == 0) {
-        zero_table();
-    } else {
-        tt_salt = salt_of(tt_clears);
-        cleared_since_zeroed = true;
-    }
+    if (tt_clears == 0) touch_pages(tt, sizeof tt);
+    tt_salt = salt_of(++tt_clears);
+    cleared_since_zeroed = true;
     tt_variant = variant_in_force();
 }
 
@@ -163,8 +169,6 @@ void strong_eval_store(int32_t eval) {
 }
 
 void strong_eval_clear() {
-    if (eval_clears++ == 0)
-        std::memset(eval_cache, 0, sizeof eval_cache);
-    else
-        eval_salt = salt_of(eval_clears);
+    if (eval_clears == 0) touch_pages(eval_cache, sizeof eval_cache);
+    eval_salt = salt_of(++eval_clears);
 }
