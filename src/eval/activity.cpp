@@ -177,7 +177,8 @@ const uint8_t* escape_row(int P) {
 
 // escape_square read from the row of escape_table for the man's class.
 inline bool escape_in_row(const uint8_t* row, int x) {
-    return row[(attack_b_min[x] & 15) << 4 | (attack_w_min[x] & 15)];
+    unsigned b = static_cast<uint8_t>(attack_b_min[x]), w = static_cast<uint8_t>(attack_w_min[x]);
+    return row[(b << 4 & 0xf0u) | (w & 15u)];
 }
 
 template <int S>
@@ -381,7 +382,7 @@ __attribute__((always_inline)) inline void count_walked(uint64_t walked, int P, 
     int safe = 0, n = 0;
     const uint8_t* row = escape_row<S>(P);
     for (uint64_t m = walked; m != 0; m &= m - 1) {
-        safe += escape_in_row(row, line_tables.square[__builtin_ctzll(m)]);
+        safe += escape_in_row(row, line_tables.square[static_cast<unsigned>(__builtin_ctzll(m))]);
         n++;
     }
     mobility += S * n;
