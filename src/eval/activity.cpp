@@ -330,7 +330,8 @@ uint64_t gather(uint64_t high_bits) {
 // squares up to the first man.
 template <bool Up>
 int nearest_bit(uint64_t set) {
-    return Up ? __builtin_ctzll(set | uint64_t{1} << 63) : 63 - __builtin_clzll(set | 1);
+    // 63 ^ c is 63 - c for a count c of 0..63, and reads as one bit scan.
+    return Up ? __builtin_ctzll(set | uint64_t{1} << 63) : 63 ^ __builtin_clzll(set | 1);
 }
 
 // The square of the set's bit nearest to the piece; 0, a border square, for
