@@ -318,9 +318,11 @@ uint64_t load_row(const int8_t* p) {
 }
 
 // The bytes of a row of eight whose high bit is set, as the low eight bits:
-// one product gathers the eight high bits into the top byte.
+// one product gathers the eight high bits into the top byte (the high bit
+// of byte i lands on bit 56 + i, every other partial product below bit 56
+// or past bit 63).
 uint64_t gather(uint64_t high_bits) {
-    return ((high_bits >> 7) * 0x0102040810204080ull) >> 56;
+    return (high_bits * 0x0002040810204081ull) >> 56;
 }
 
 // The bit of the set nearest to the piece along a ray going up (the lowest)
