@@ -88,10 +88,25 @@ const int8_t* centre_row(int m) {
     return centre_thirds.by_phase[S > 0 ? 0 : 1][m];
 }
 
+// The files (as bits 1..8) on which a pawn of side S storms a king castled
+// on the other wing: the a- to c-files when the enemy king stands there and
+// the own king on the f- to h-files, and the other way round. Worked out
+// once per side, not per pawn.
+template <int S>
+unsigned storm_files() {
+    int own_king_file = tablin[PawnSide<S>::own_king()];
+    int enemy_king_file = tablin[PawnSide<S>::enemy_king()];
+    unsigned files = 0;
+    if (enemy_king_file <= 3 && own_king_file >= 6) files |= 0x00eu;  // a..c
+    if (enemy_king_file >= 6 && own_king_file <= 3) files |= 0x1c0u;  // f..h
+    return files;
+}
+
 // The part of a pawn's score that every pawn receives: blockade, storm,
 // centre, rank-5 advance, the safety of its square and pawn attacks.
+// `storm` is storm_files<S>().
 template <int S>
-int32_t pawn_basics(int8_t k, int r, int f, int m, const int8_t* centre) {
+int32_t pawn_basics(int8_t k, int r, int f, int m, const int8_t* centre, unsigned storm) {
     using Side = PawnSide<S>;
     int32_t s = 0;
     int8_t ahead = static_cast<int8_t>(k + Side::forward);
@@ -109,12 +124,7 @@ int32_t pawn_basics(int8_t k, int r, int f, int m, const int8_t* centre) {
     }
 
     // pawn storm against a king castled on the other wing
-    int own_king_file = tablin[Side::own_king()];
-    int enemy_king_file = tablin[Side::enemy_king()];
-    // (tests joined without short cuts: a branch per test guesses badly)
-    if (((f <= 3) & (enemy_king_file <= 3) & (own_king_file >= 6)) |
-        ((f >= 6) & (enemy_king_file >= 6) & (own_king_file <= 3)))
-        s += (r - 3) * 16 * m / 10;
+    if ((storm >> f) & 1) s += (r - 3) * 16 * m / 10;
 
     s += centre != nullptr ? centre[k] : m * Side::centre[k] / 3;
 
@@ -241,13 +251,13 @@ int32_t passed_pawn(int8_t k, int r, int f, int m) {
 
 // Score of one pawn of side S on square k, its rank r counted from its own
 // side, as the amount for that side (positive good for it).
-// `centre` is centre_row<S>(materiel_10_0).
+// `centre` is centre_row<S>(materiel_10_0), `storm` storm_files<S>().
 template <int S>
-int32_t pawn_score(int8_t k, int r, int f, const int8_t* centre) {
+int32_t pawn_score(int8_t k, int r, int f, const int8_t* centre, unsigned storm) {
     using Side = PawnSide<S>;
     int m = materiel_10_0;
     pawnstatus[k] = PAWN_NORMAL;
-    int32_t s = pawn_basics<S>(k, r, f, m, centre);
+    int32_t s = pawn_basics<S>(k, r, f, m, centre, storm);
     s += isolated_doubled<S>(k, f);
 
     // weak and backward
@@ -284,9 +294,10 @@ int32_t side_pawns(const int8_t* pawns, const int8_t* queens) {
     frei2 = 99;
     int32_t P = 0;
     const int8_t* centre = centre_row<S>(materiel_10_0);
+    unsigned storm = storm_files<S>();
     for (int i = 0; pawns[i] != 0; i++) {
         int8_t k = pawns[i];
-        P += pawn_score<S>(k, PawnSide<S>::rank_of(k), tablin[k], centre);
+        P += pawn_score<S>(k, PawnSide<S>::rank_of(k), tablin[k], centre, storm);
     }
     return S * P;
 }
@@ -303,11 +314,12 @@ int32_t distant_passer_bonus() {
 }
 
 int32_t wbauerbewertung(int8_t square, int rank, int file) {
-    return pawn_score<1>(square, rank, file, centre_row<1>(materiel_10_0));
+    return pawn_score<1>(square, rank, file, centre_row<1>(materiel_10_0), storm_files<1>());
 }
 
 int32_t sbauerbewertung(int8_t square, int rank, int file) {
-    return -pawn_score<-1>(square, 9 - rank, file, centre_row<-1>(materiel_10_0));
+    return -pawn_score<-1>(square, 9 - rank, file, centre_row<-1>(materiel_10_0),
+                           storm_files<-1>());
 }
 
 // Out of line on purpose (see king_shelter).
