@@ -49,6 +49,15 @@ namespace {
 
 constexpr int SKIP_PLIES = 8;      // the opening's first plies are left out
 constexpr int32_t DECIDED = 1500;  // evaluations beyond this are left out
+// The shared evaluation's stages, each the change of its running value
+// (White's view): the stages the fit weighs, then the strong knowledge's
+// middlegame and ending terms, and last the fitted values the engine has now
+// (TUNE_BASE=1 adds them to the evaluation, so that the fit refines them).
+constexpr int STAGES = 16;
+constexpr const char* STAGE_NAMES[STAGES] = {
+    "opening", "shelter", "bishop-pair", "proximity", "pins/cover", "mobility",
+    "centre",  "pawns",   "rooks",       "imbalance", "queen-back", "king-position",
+    "bonus",   "threats", "ending",      "fitted"};
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // One position. Squares 0..63 are a1..h8; `board` holds the piece codes
@@ -61,6 +70,7 @@ struct Record {
     int8_t to_move;  // 1 White, -1 Black
     int8_t board[64];
     int8_t white[64], black[64];
+    int16_t stage[STAGES];  // 0 where the shared evaluation stopped early or drew
 };
 
 int8_t mailbox(int s) {
@@ -133,11 +143,41 @@ bool fill_tables() {
 
 double eval_calls = 0;
 
-// The strong evaluation without the fitted values, which the fit replaces.
-int32_t strong_eval() {
+int16_t clipped(int32_t x) {
+    return static_cast<int16_t>(x < -32000 ? -32000 : x > 32000 ? 32000 : x);
+}
+
+// The strong evaluation without the fitted values (what with_fitted_values
+// adds), which the fit replaces, and its stages.
+int32_t strong_eval(int16_t* stage) {
     tv_nodes = ++eval_calls;  // each call a node of its own to the evaluation
     tv_nodes_old = -1.0;
-    return with_ending_knowledge(with_middlegame_knowledge(vurdering()));
+    const int32_t shared = vurdering();
+    const int32_t middle = with_middlegame_knowledge(shared);
+    const int32_t all = with_ending_knowledge(middle);
+    for (int i = 0; i < STAGES; i++) stage[i] = 0;
+    // the stages are this position's only when the whole chain ran (the
+    // running value ends as the king position stage plus the bonuses)
+    if (shared != draw_score && shared == vurd_j + vbonus) {
+        const int32_t d[13] = {vurd_a2 - vurd_a,
+                               vurd_c - vurd_b,
+                               vurd_f - vurd_c,
+                               vurd_d - vurd_f,
+                               vurd_e - vurd_d,
+                               vurd_e2 - vurd_e,
+                               vurd_f2 - vurd_e2,
+                               vurd_h - vurd_f2,
+                               vurd_g - vurd_h,
+                               vurd_g2 - vurd_g,
+                               vurd_i - vurd_g2,
+                               vurd_j - vurd_i,
+                               vbonus};
+        for (int i = 0; i < 13; i++) stage[i] = clipped(d[i]);
+        stage[13] = clipped(middle - shared);
+        stage[14] = clipped(all - middle);
+        stage[15] = clipped(with_fitted_values(middle) - middle);
+    }
+    return all;
 }
 
 struct Counts {
@@ -192,7 +232,8 @@ void extract_game(const Game& g, FILE* out, Counts& n) {
             return;
         }
         if (plies >= SKIP_PLIES && !in_check && !tactical) {
-            const int32_t e = strong_eval();
+            int16_t stage[STAGES];
+            const int32_t e = strong_eval(stage);
             if (std::abs(e) < DECIDED) {
                 Record r;
                 r.key = (static_cast<uint64_t>(p[0].id) << 32) ^ p[0].idx ^
@@ -201,6 +242,7 @@ void extract_game(const Game& g, FILE* out, Counts& n) {
                 r.eval = e;
                 r.result = result;
                 r.to_move = wh_bl;
+                for (int q = 0; q < STAGES; q++) r.stage[q] = stage[q];
                 for (int s = 0; s < 64; s++) {
                     const int8_t m = mailbox(s);
                     r.board[s] = sq[m];
@@ -260,23 +302,32 @@ int extract(const char* out_name, int count, char** files) {
 // t  threatened men by kind: attacked by a cheaper man, attacked and
 //    undefended, for the side to move and for the other side;
 // s  structure, middlegame and ending: doubled, isolated and defended
-//    pawns, the bishop pair, rooks on open and half-open files.
+//    pawns, the bishop pair, rooks on open and half-open files;
+// e  a scale correction of each stage of the evaluation, middlegame and
+//    ending (the weight w adds w times the stage: 0 leaves it as it is);
+// w  the side to move's tempo, middlegame and ending.
 constexpr int MEN = 6;  // pawn .. king
 constexpr int PST = MEN * 32;
-constexpr int MATERIAL = 2 * PST;         // a value per man and phase
-constexpr int ZONE = MATERIAL + 2 * MEN;  // the king's zone
-constexpr int KING_KIND = ZONE;           // 6 kinds
-constexpr int KING_ALONE = ZONE + 6;      // 1
-constexpr int KING_COUNT = ZONE + 7;      // 2 x 10 counts
-constexpr int KING_SHIELD = ZONE + 27;    // 2 files x 4 distances
-constexpr int KING_STORM = ZONE + 35;     // 2 files x 5 distances
-constexpr int PASSED = ZONE + 45;         // 2 x 8 ranks
-constexpr int THREAT = PASSED + 16;       // 2 sides x 2 kinds x 4 men
-constexpr int STRUCTURE = THREAT + 16;    // 2 phases x 6 features
-constexpr int WEIGHTS = STRUCTURE + 12;
+constexpr int MATERIAL = 2 * PST;          // a value per man and phase
+constexpr int ZONE = MATERIAL + 2 * MEN;   // the king's zone
+constexpr int KING_KIND = ZONE;            // 6 kinds
+constexpr int KING_ALONE = ZONE + 6;       // 1
+constexpr int KING_COUNT = ZONE + 7;       // 2 x 10 counts
+constexpr int KING_SHIELD = ZONE + 27;     // 2 files x 4 distances
+constexpr int KING_STORM = ZONE + 35;      // 2 files x 5 distances
+constexpr int PASSED = ZONE + 45;          // 2 x 8 ranks
+constexpr int THREAT = PASSED + 16;        // 2 sides x 2 kinds x 4 men
+constexpr int STRUCTURE = THREAT + 16;     // 2 phases x 6 features
+constexpr int STAGE = STRUCTURE + 12;      // 2 phases x the stages
+constexpr int TEMPO = STAGE + 2 * STAGES;  // middlegame and ending
+constexpr int WEIGHTS = TEMPO + 2;
 
 int32_t start_pieces = 0;  // non-pawn material of the start position
-bool group_m = true, group_k = false, group_p = false, group_t = false, group_s = false;
+bool base_fitted = false;  // the evaluation includes the engine's fitted values
+bool group_m = true, group_k = false, group_p = false, group_t = false, group_s = false,
+     group_e = false, group_w = false;
+// the stages group e weighs (TUNE_STAGES; by default all but the fitted values)
+uint32_t stage_mask = (1u << (STAGES - 1)) - 1;
 
 int mirrored(int s, int side) {
     const int rank = side > 0 ? s / 8 : 7 - s / 8;
@@ -388,7 +439,7 @@ void structure_terms(const Record& r, int side, double mg, Data& d) {
 
 void add_sample(const Record& r, Data& d) {
     Sample s;
-    s.eval = r.eval;
+    s.eval = r.eval + (base_fitted ? r.stage[STAGES - 1] : 0);
     s.result = r.result / 2.0;
     int32_t pieces = 0;
     for (int q = 0; q < 64; q++) {
@@ -434,6 +485,17 @@ void add_sample(const Record& r, Data& d) {
                 add(d, THREAT + moving + man - KNIGHT, side);
             if (by < 8 && guard >= 8) add(d, THREAT + moving + 4 + man - KNIGHT, side);
         }
+    }
+    if (group_e) {
+        for (int i = 0; i < STAGES; i++) {
+            if (r.stage[i] == 0 || (stage_mask >> i & 1) == 0) continue;
+            add(d, STAGE + i, r.stage[i] * mg);
+            add(d, STAGE + STAGES + i, r.stage[i] * eg);
+        }
+    }
+    if (group_w) {
+        add(d, TEMPO, r.to_move * mg);
+        add(d, TEMPO + 1, r.to_move * eg);
     }
     if (group_s) {
         structure_terms(r, 1, mg, d);
@@ -486,7 +548,8 @@ double fit_k(const Data& d) {
 
 // Adam on the mean log loss; the piece-square entries are drawn toward 0
 // (their man's value) by the L2 penalty, the other weights only slightly.
-void fit_weights(const Data& d, double k, double l2, int iterations, double* w) {
+void fit_weights(const Data& d, const Data& held_out, double k, double l2, double l2_stage,
+                 int iterations, double* w) {
     std::vector<double> grad(WEIGHTS), m(WEIGHTS, 0), v(WEIGHTS, 0);
     const double rate = 1.0, b1 = 0.9, b2 = 0.999;
     const double n = static_cast<double>(d.samples.size());
@@ -499,14 +562,17 @@ void fit_weights(const Data& d, double k, double l2, int iterations, double* w) 
                 grad[d.terms[t].index] += g * d.terms[t].coefficient;
         }
         for (int i = 0; i < WEIGHTS; i++) {
-            const double gi = grad[i] / n + 2 * (i < MATERIAL ? l2 : l2 / 10) * w[i];
+            const double penalty = i < MATERIAL ? l2 : i >= STAGE && i < TEMPO ? l2_stage : l2 / 10;
+            const double gi = grad[i] / n + 2 * penalty * w[i];
             m[i] = b1 * m[i] + (1 - b1) * gi;
             v[i] = b2 * v[i] + (1 - b2) * gi * gi;
             const double mh = m[i] / (1 - std::pow(b1, it)), vh = v[i] / (1 - std::pow(b2, it));
-            w[i] -= rate * mh / (std::sqrt(vh) + 1e-12);
+            // the stage weights are scales, not centipawns: smaller steps
+            w[i] -= (i >= STAGE && i < TEMPO ? rate / 100 : rate) * mh / (std::sqrt(vh) + 1e-12);
         }
         if (it % 50 == 0)
-            fprintf(stderr, "  iteration %d: training loss %.6f\n", it, mean_loss(d, k, w));
+            fprintf(stderr, "  iteration %d: training loss %.6f, held out %.6f\n", it,
+                    mean_loss(d, k, w), mean_loss(held_out, k, w));
     }
 }
 
@@ -550,12 +616,29 @@ int fit(int count, char** files) {
     int iterations = 300;
     if (const char* e = getenv("TUNE_L2")) l2 = atof(e);
     if (const char* e = getenv("TUNE_ITERATIONS")) iterations = atoi(e);
+    base_fitted = getenv("TUNE_BASE") != nullptr && atoi(getenv("TUNE_BASE")) != 0;
+    double l2_stage = l2 / 10;
+    if (const char* e = getenv("TUNE_L2_STAGES")) l2_stage = atof(e);
+    // the stages by their numbers in STAGE_NAMES, e.g. "2,5,13"
+    if (const char* e = getenv("TUNE_STAGES")) {
+        stage_mask = 0;
+        for (const char* c = e; *c != 0;) {
+            char* end;
+            const long i = strtol(c, &end, 10);
+            if (end == c) break;
+            if (i >= 0 && i < STAGES) stage_mask |= 1u << i;
+            c = *end == ',' ? end + 1 : end;
+        }
+    }
+    if (base_fitted) stage_mask &= ~(1u << (STAGES - 1));
     if (const char* e = getenv("TUNE_GROUPS")) {
         group_m = strchr(e, 'm') != nullptr;
         group_k = strchr(e, 'k') != nullptr;
         group_p = strchr(e, 'p') != nullptr;
         group_t = strchr(e, 't') != nullptr;
         group_s = strchr(e, 's') != nullptr;
+        group_e = strchr(e, 'e') != nullptr;
+        group_w = strchr(e, 'w') != nullptr;
     }
     Data train, test;
     std::unordered_set<uint64_t> seen;
@@ -584,7 +667,7 @@ int fit(int count, char** files) {
     std::vector<double> w(WEIGHTS, 0);
     fprintf(stderr, "loss before: training %.6f, held out %.6f\n", mean_loss(train, k, nullptr),
             mean_loss(test, k, nullptr));
-    fit_weights(train, k, l2, iterations, w.data());
+    fit_weights(train, test, k, l2, l2_stage, iterations, w.data());
     fprintf(stderr, "loss after:  training %.6f, held out %.6f\n", mean_loss(train, k, w.data()),
             mean_loss(test, k, w.data()));
     if (group_m) print_tables(w.data());
@@ -609,6 +692,13 @@ int fit(int count, char** files) {
                       w.data() + STRUCTURE, 6);
         print_weights("doubled isolated defended bishop-pair open half-open, ending",
                       w.data() + STRUCTURE + 6, 6);
+    }
+    if (group_w) print_weights("tempo, middlegame and ending", w.data() + TEMPO, 2);
+    if (group_e) {
+        printf("// stage scale corrections (x1000), middlegame and ending\n");
+        for (int i = 0; i < STAGES; i++)
+            printf("//   %-13s %5ld %5ld\n", STAGE_NAMES[i], std::lround(1000 * w[STAGE + i]),
+                   std::lround(1000 * w[STAGE + STAGES + i]));
     }
     if (group_t) {
         print_weights("side to move: N B R Q attacked by a cheaper man", w.data() + THREAT, 4);
