@@ -31,10 +31,18 @@ protected:
         if (materiel_10_0 > 10) materiel_10_0 = 10;
         return with_ending_knowledge(base) - base;
     }
-    // The same for the fitted values by square.
-    static int32_t added_squares(const std::string& position, int32_t base = 1) {
+    // The same for the fitted values: by square, the tempo, and the scale of
+    // the shared evaluation's late bonuses (`bonus` stands for them).
+    static int32_t added_squares(const std::string& position, int32_t base = 1, int32_t bonus = 0) {
         load_with_attacks(position);
+        vbonus = bonus;
         return with_fitted_values(base) - base;
+    }
+    // The FEN with the other side to move.
+    static std::string other_to_move(std::string fen) {
+        const size_t at = fen.find(' ');
+        fen[at + 1] = fen[at + 1] == 'w' ? 'b' : 'w';
+        return fen;
     }
     // The same for the middlegame terms.
     static int32_t added_middlegame(const std::string& position, int32_t base = 1) {
@@ -78,9 +86,11 @@ TEST_F(StrongKnowledgeTest, MiddlegameFeaturesScoreTheRightWay) {
         expect_better_and_symmetric(added_middlegame, c.better, c.worse, c.what);
 }
 
-// The values by square: exactly negated in the colour-flipped position, the
-// same with the files mirrored (the tables hold one half of the board), and
-// both sides' men counted in the middlegame, the ending and between.
+// The fitted values: exactly negated in the colour-flipped position (an odd
+// bonus too, which must round the same way for both colours), the same with
+// the files mirrored (the tables hold one half of the board), both sides'
+// men counted in the middlegame, the ending and between, and the side to
+// move better off than with the other side to move.
 TEST_F(StrongKnowledgeTest, SquareValuesAreSymmetric) {
     const struct {
         const char* position;
@@ -95,9 +105,18 @@ TEST_F(StrongKnowledgeTest, SquareValuesAreSymmetric) {
          "1k3r2/1pp5/p2q4/8/6Q1/1P6/P1P5/1K3R2 w - - 0 25"},
     };
     for (const auto& c : cases) {
-        const int32_t v = added_squares(c.position);
-        EXPECT_EQ(added_squares(flip_fen(c.position), -1), -v) << c.position << ": colour flip";
-        EXPECT_EQ(added_squares(c.mirrored), v) << c.position << ": files mirrored";
+        for (int32_t bonus : {0, 77, -131}) {
+            const int32_t v = added_squares(c.position, 1, bonus);
+            EXPECT_EQ(added_squares(flip_fen(c.position), -1, -bonus), -v)
+                << c.position << ", bonus " << bonus << ": colour flip";
+            EXPECT_EQ(added_squares(c.mirrored, 1, bonus), v)
+                << c.position << ", bonus " << bonus << ": files mirrored";
+        }
+        const std::string white = c.position[std::string(c.position).find(' ') + 1] == 'w'
+                                      ? c.position
+                                      : other_to_move(c.position);
+        EXPECT_GT(added_squares(white), added_squares(other_to_move(white)))
+            << c.position << ": the side to move's tempo";
     }
 }
 
@@ -183,7 +202,7 @@ TEST_F(StrongKnowledgeTest, LeavesDrawsMiddlegamesAndOtherVariantsAlone) {
                          VARIANT_ARCHBISHOP, VARIANT_NIGHTRIDER, VARIANT_KNIGHTWAZIR,
                          VARIANT_KNIGHTFERZ, VARIANT_KNIGHTTHESSIK, VARIANT_KNIGHTALFIL}) {
         chess_variant = code;
-        EXPECT_EQ(added_squares(attack), 0) << "variant " << int(code);
+        EXPECT_EQ(added_squares(attack, 1, 60), 0) << "variant " << int(code);
     }
     chess_variant = VARIANT_ORTHODOX;
 }

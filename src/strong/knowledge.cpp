@@ -324,6 +324,29 @@ constexpr int16_t passer_middlegame[8] = {0, -31, -62, -48, -41, 95, 179, 0};
 constexpr int16_t passer_ending[8] = {0, -43, -57, -52, -67, -86, -59, 0};
 // clang-format on
 
+// Further corrections fitted the same way, middlegame and ending: the side
+// to move's tempo (cp), and scales in 1/1024 of the shared evaluation's late
+// bonuses (its material lead in the ending is worth less than it pays) and
+// of the ending knowledge below (worth more than it pays).
+constexpr int32_t TEMPO_MIDDLEGAME = 15, TEMPO_ENDING = 5;
+constexpr int32_t BONUS_MIDDLEGAME = 365, BONUS_ENDING = -604;
+constexpr int32_t ENDING_SCALE_MIDDLEGAME = 1933, ENDING_SCALE_ENDING = 1185;
+
+// The non-pawn material as the blend's weight of the middlegame, 0..256.
+constexpr int32_t PHASE_FULL = 256;
+int32_t phase_of(int32_t pieces) {
+    const int32_t start = 2 * (2 * men_value[KNIGHT] + 2 * men_value[BISHOP] + 2 * men_value[ROOK] +
+                               men_value[QUEEN]);
+    return pieces >= start ? PHASE_FULL : pieces * PHASE_FULL / start;
+}
+
+// `amount` scaled by the blend of two factors in 1/1024 (toward zero, so
+// that the colour-flipped amount gives the negated result).
+int32_t blended(int32_t amount, int32_t middlegame, int32_t ending, int32_t phase) {
+    const int64_t f = int64_t{middlegame} * phase + int64_t{ending} * (PHASE_FULL - phase);
+    return static_cast<int32_t>(amount * f / (1024 * PHASE_FULL));
+}
+
 // The passed pawns of side S by rank, middlegame and ending (the shared
 // evaluation's and the ending knowledge's passer terms together weigh them
 // too much). Worked out at every evaluation: a pawn's move changes whether
@@ -399,11 +422,8 @@ void fitted_sums(int32_t& middlegame, int32_t& ending) {
 
 int32_t with_fitted_values(int32_t v) {
     if (v == draw_score || !orthodox_men()) return v;
-    constexpr int32_t FULL = 256;
-    const int32_t pieces = piece_material();
-    const int32_t start = 2 * (2 * men_value[KNIGHT] + 2 * men_value[BISHOP] + 2 * men_value[ROOK] +
-                               men_value[QUEEN]);
-    const int32_t phase = pieces >= start ? FULL : pieces * FULL / start;
+    constexpr int32_t FULL = PHASE_FULL;
+    const int32_t phase = phase_of(piece_material());
     // the strong make keeps the sums move by move; elsewhere they are made here
     int32_t middlegame, ending;
     if (!strong_fitted_sums(middlegame, ending)) fitted_sums(middlegame, ending);
@@ -413,7 +433,12 @@ int32_t with_fitted_values(int32_t v) {
     middlegame += wm - bm;
     ending += we - be;
     // White's and Black's sums cancel exactly in the colour-flipped position
-    return v + (middlegame * phase + ending * (FULL - phase)) / FULL;
+    v += (middlegame * phase + ending * (FULL - phase)) / FULL;
+    // the bonuses of the evaluation just made (not when the check sequence
+    // halved it: they are only half in the value then)
+    if (check3 == 0) v += blended(vbonus, BONUS_MIDDLEGAME, BONUS_ENDING, phase);
+    const int32_t tempo = (TEMPO_MIDDLEGAME * phase + TEMPO_ENDING * (FULL - phase)) / FULL;
+    return wh_bl > 0 ? v + tempo : v - tempo;
 }
 
 int32_t with_middlegame_knowledge(int32_t v) {
@@ -434,7 +459,11 @@ int32_t with_ending_knowledge(int32_t v) {
     const bool centre = materiel_10_0 <= 1;
     int32_t k = passers<1>() - passers<-1>();
     k += king_activity<1>(centre) - king_activity<-1>(centre);
-    v += k * weight / ENDING_FULL;
+    const int32_t terms = k * weight / ENDING_FULL;
+    // the fitted scale, where the values are orthodox chess's
+    v += orthodox_men()
+             ? blended(terms, ENDING_SCALE_MIDDLEGAME, ENDING_SCALE_ENDING, phase_of(pieces))
+             : terms;
     if (orthodox_men()) v = scaled_for_draw(v);
     return v;
 }

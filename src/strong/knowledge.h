@@ -23,8 +23,11 @@ int32_t with_ending_knowledge(int32_t v);
 int32_t with_middlegame_knowledge(int32_t v);
 
 // The fitted values of each man by its square and of passed pawns by rank,
-// middlegame and ending blended by the material on the board. Reads the
-// board's piece lists, king squares and the material at `ply`. On only where
+// the side to move's tempo and a scale of the shared evaluation's late
+// bonuses, middlegame and ending blended by the material on the board.
+// Reads the board's piece lists, king squares, the side to move, the
+// material at `ply` and `vbonus` / `check3` of the evaluation just made
+// (`v` must be that evaluation's value, as in the strong search). On only where
 // the men are the orthodox ones (orthodox chess and its castling variants):
 // the values were fitted to orthodox games, and other men or rules change
 // what a square is worth.
