@@ -546,6 +546,11 @@ double fit_k(const Data& d) {
     return (a + b) / 2;
 }
 
+// The weights of group e, scales of the evaluation's stages (not centipawns).
+bool is_stage_weight(int i) {
+    return i >= STAGE && i < TEMPO;
+}
+
 // Adam on the mean log loss; the piece-square entries are drawn toward 0
 // (their man's value) by the L2 penalty, the other weights only slightly.
 void fit_weights(const Data& d, const Data& held_out, double k, double l2, double l2_stage,
@@ -562,13 +567,13 @@ void fit_weights(const Data& d, const Data& held_out, double k, double l2, doubl
                 grad[d.terms[t].index] += g * d.terms[t].coefficient;
         }
         for (int i = 0; i < WEIGHTS; i++) {
-            const double penalty = i < MATERIAL ? l2 : i >= STAGE && i < TEMPO ? l2_stage : l2 / 10;
+            const double penalty = i < MATERIAL ? l2 : is_stage_weight(i) ? l2_stage : l2 / 10;
             const double gi = grad[i] / n + 2 * penalty * w[i];
             m[i] = b1 * m[i] + (1 - b1) * gi;
             v[i] = b2 * v[i] + (1 - b2) * gi * gi;
             const double mh = m[i] / (1 - std::pow(b1, it)), vh = v[i] / (1 - std::pow(b2, it));
             // the stage weights are scales, not centipawns: smaller steps
-            w[i] -= (i >= STAGE && i < TEMPO ? rate / 100 : rate) * mh / (std::sqrt(vh) + 1e-12);
+            w[i] -= (is_stage_weight(i) ? rate / 100 : rate) * mh / (std::sqrt(vh) + 1e-12);
         }
         if (it % 50 == 0)
             fprintf(stderr, "  iteration %d: training loss %.6f, held out %.6f\n", it,
